@@ -1,0 +1,19 @@
+# Warnings and sanitizers shared by every target of the project.
+add_library(vantry_options INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(vantry_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+endif()
+if(VANTRY_SANITIZE)
+  target_compile_options(vantry_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vantry_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(VANTRY_TSAN)
+  target_compile_options(vantry_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(vantry_options INTERFACE -fsanitize=thread)
+endif()
+if(WIN32)
+  # One self-contained binary: no mingw runtime DLLs to ship beside it.
+  target_link_options(vantry_options INTERFACE -static -static-libgcc -static-libstdc++)
+  target_compile_definitions(vantry_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+endif()

@@ -1,0 +1,55 @@
+// Construction, destruction and the idle timer of DBInterface.
+#include "core/DBInterface.h"
+
+#include "core/PageTable.h"
+
+namespace vantry {
+
+DBInterface::DBInterface() : DBInterface(defaultPlatform()) {}
+
+DBInterface::DBInterface(Platform platform)
+    : platform_(std::move(platform)), pages_(std::make_unique<PageTable>()) {
+    if (!platform_.host || !platform_.timers || !platform_.events)
+        throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
+    PageTimer = platform_.timers->Create([this] { PageTimer_Tick(); });
+    if (!PageTimer) throw AutomationError(hresult::Unexpected, ascii("Cannot create the page timer"));
+    pages_->PageCnt = 0;
+    PageTimer->SetInterval(kIdleInterval);
+    PageTimer->SetEnabled(true);
+    BeUserDomain.clear();
+    BeUserName.clear();
+}
+
+DBInterface::~DBInterface() {
+    PageTimer->SetEnabled(false);
+    PageTimer.reset();  // from here on no tick can arrive
+    for (int16_t k = 0; k < pages_->PageCnt; ++k) {
+        if ((*pages_)[k].NodeNdx <= 0) continue;
+        try {
+            DBClose(k);
+        } catch (...) {
+            // Destruction reports nothing; it closes what it can.
+        }
+    }
+}
+
+void DBInterface::PageTimer_Tick() {
+    PageTable& table = *pages_;
+    if (table.PageCnt >= 2) {
+        for (int16_t k = 1; k < table.PageCnt; ++k) {
+            Page& page = table[k];
+            if (page.IdleTicks < kIdleLimit) {
+                ++page.IdleTicks;
+            } else if (page.NodeNdx > 0) {
+                try {
+                    DBClose(k);
+                } catch (...) {
+                    // A tick has no caller to tell; the page stays as the library left it.
+                }
+            }
+        }
+    }
+    while (table.PageCnt > 0 && table[table.PageCnt - 1].NodeNdx == 0) --table.PageCnt;
+}
+
+}  // namespace vantry

@@ -1,0 +1,81 @@
+// DBInterface: the page-session object that a web page script creates to show and change
+// live data of the host. Members carry the automation names, in the automation order.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+#include "automation/AutomationError.h"
+#include "automation/BStr.h"
+#include "automation/Variant.h"
+#include "platform/Platform.h"
+
+namespace vantry {
+
+struct PageTable;
+
+class DBInterface {
+public:
+    DBInterface();                              // defaultPlatform()
+    explicit DBInterface(Platform platform);
+    ~DBInterface();                             // stops the timer, closes pages
+    DBInterface(const DBInterface&) = delete;
+    DBInterface& operator=(const DBInterface&) = delete;
+
+    Variant DefaultDomain(const BStr& WebRoot);
+    Variant AnonymousUser(const BStr& WebRoot);
+    BStr    BeUser(const BStr& Domain, const BStr& userName);
+    int16_t HandleCnt(int16_t& PageNdx);
+    int16_t DBConnect(const BStr& CString);
+    int16_t DBClose(int16_t PageNdx);
+    int16_t PageDone(int16_t PageNdx);
+    BStr    GetChoice(int16_t Handle, const BStr& CurrentChoice, int16_t Direction, int16_t PageNdx);
+    BStr    EntryPrompt(int16_t Handle, int16_t PageNdx);
+    BStr    GetLastErrMsg();
+    int16_t NewPage();
+    BStr    RetTagName(int16_t& Handle, int16_t& PageNdx);
+    BStr    RetUse(int16_t& Handle, int16_t& PageNdx);
+    BStr    RetExtra(int16_t& Handle, int16_t& PageNdx);
+    int16_t AddTagName(const BStr& TagName, int16_t Detail, int16_t Use, int16_t PageNdx);
+    int16_t ClearDBBuf(int16_t& PageNdx);
+    BStr    GetTag(int16_t Handle, int16_t PageNdx);
+    BStr    PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx);
+    BStr    doPutTag(const BStr& Data, int16_t Handle, int16_t SubHandle, int16_t PageNdx);
+    int16_t NextUpdateNoWait(int16_t PageNdx);
+    int16_t GetNextUpdate(int16_t PageNdx);
+    BStr    SetDetail(int16_t Handle, int16_t PageNdx);
+    BStr    doHostKey();
+    int16_t initHostKey(int16_t Key, int16_t Handle, int16_t SubHandle, int16_t PlotHandle,
+                        int16_t ObjNum, int16_t PlotType, int16_t XLoc, int16_t YLoc, int16_t PageNdx);
+    BStr    doSetDetail(int16_t Handle, int16_t SubHandle, int16_t PageNdx);
+    BStr    MoveTags(const Variant& FromTagName, const Variant& ToTagName, int16_t Detail, int16_t PageNdx);
+    BStr    Test();
+    BStr    ConnectString();
+    int16_t CSLen();
+    BStr    LastComMsg();
+    void    DebugPrint(const BStr& strError);
+    void    DebugMessage(const BStr& strError);
+    void    DebugAssert(const Variant& vntExpr);
+
+private:
+    friend struct DBInterfaceProbe;  // tests read the page table through it
+
+    // A bad message length from the library is kept in `fault` for NewPage to raise after
+    // its bookkeeping; other faults propagate at once.
+    int16_t DoDBConnect(int16_t k, std::exception_ptr& fault);
+    int16_t doAddTagName(const BStr& TagName, int16_t Detail, int16_t Use, int16_t Extra,
+                         int16_t PageNdx);
+    BStr doEntryPrompt(int16_t Handle, int16_t SubHandle, int16_t PageNdx);
+    void PageTimer_Tick();
+
+    Platform platform_;
+    std::unique_ptr<PageTable> pages_;  // every table at full size, from construction on
+    BStr ConnStr;
+    BStr BeUserDomain;
+    BStr BeUserName;
+    BStr LastMsg;
+    std::unique_ptr<Timer> PageTimer;
+};
+
+}  // namespace vantry

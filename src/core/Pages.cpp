@@ -1,0 +1,167 @@
+// Opening, handing out, releasing and closing the pages of a DBInterface object.
+#include <exception>
+#include <optional>
+
+#include "core/DBInterface.h"
+#include "core/PageTable.h"
+#include "core/Results.h"
+#include "hostlink/HostBuffers.h"
+
+namespace vantry {
+namespace {
+
+// Cuts a connection message, or keeps the fault of a bad message length for NewPage to raise
+// once its bookkeeping is done, so that a connection made is never lost track of.
+std::optional<BStr> messageOrFault(const HostBuffer<140>& msg, int16_t msgLen,
+                                   std::exception_ptr& fault) {
+    try {
+        return msg.cut(msgLen);
+    } catch (const AutomationError&) {
+        if (!fault) fault = std::current_exception();
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+int16_t DBInterface::DBConnect(const BStr& CString) {
+    ConnStr = CString;
+    return 0;
+}
+
+BStr DBInterface::BeUser(const BStr& Domain, const BStr& userName) {
+    BeUserDomain = Domain;
+    BeUserName = userName;
+    return u"Set";
+}
+
+int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
+    HostLink& host = *platform_.host;
+    Page& page = (*pages_)[k];
+    HostBuffer<140> msg;
+    int16_t msgLen = 0;
+    int16_t status = 0;
+
+    page.NodeNdx = host.GetNodeNdx();
+    page.PageOpen = false;
+
+    if (page.NodeNdx == 0) {
+        LastMsg = u"No Open Connections";
+        status = 1;
+    } else {
+        page.updates.UpdCnt = 0;
+        page.updates.UpdPos = 0;
+        page.CreatedCnt = 0;
+        page.TagCnt = 0;
+
+        HostText connect(ConnStr);
+        int16_t mode = 81;
+        status = host.hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen,
+                              page.NodeNdx);
+        if (status != 0) {
+            if (auto text = messageOrFault(msg, msgLen, fault)) LastMsg = u"DoDBConnect - " + *text;
+        } else {
+            page.PageOpen = true;
+            LastMsg = u"Last Open OK";
+            int16_t count = page.CreatedCnt;
+            status = host.hchdele(&count, page.NodeNdx);
+            if (status != 0) {
+                // The connection is ended below: a page left open here would be handed out
+                // again as a dead connection.
+                page.PageOpen = false;
+                LastMsg = u"H_HDELE Sys Err " + decimal(status);
+            } else if (!BeUserName.empty()) {
+                HostText domain(BeUserDomain);
+                HostText user(BeUserName);
+                int32_t domainLen = domain.length();
+                int32_t userLen = user.length();
+                int16_t s = host.hcbeuser(domain.data(), &domainLen, user.data(), &userLen,
+                                          msg.data(), &msgLen, page.NodeNdx);
+                if (s != 0) {
+                    if (auto text = messageOrFault(msg, msgLen, fault))
+                        LastMsg = u"DoDBConnect BeUser- " + *text;
+                }
+            }
+        }
+    }
+
+    if (status != 0) host.hctintr(page.NodeNdx);
+    return status;
+}
+
+int16_t DBInterface::NewPage() {
+    PageTable& table = *pages_;
+    const int16_t count = table.PageCnt;
+    int16_t chosen = -1;
+    int16_t status = 0;
+    std::exception_ptr fault;
+
+    auto handOut = [&](int16_t k) {
+        chosen = k;
+        table[k].IdleTicks = 0;
+        table[k].PageDetail = 0;
+    };
+
+    for (int16_t k = 0; k < count; ++k) {
+        const Page& page = table[k];
+        if (page.NodeNdx > 0 && page.CreatedCnt == 0 && page.PageOpen) handOut(k);
+    }
+
+    if (chosen < 0) {
+        for (int16_t k = 0; k < count; ++k) {
+            const Page& page = table[k];
+            if (page.NodeNdx == 0 && page.CreatedCnt == 0) {
+                status = DoDBConnect(k, fault);
+                handOut(k);
+            }
+        }
+    }
+
+    if (chosen < 0) {
+        if (table.PageCnt >= kPageCount) {
+            LastMsg = u"Too Many Open Pages";
+            return -1;
+        }
+        int16_t k = table.PageCnt;
+        status = DoDBConnect(k, fault);
+        chosen = k;
+        if (status == 0) {
+            handOut(k);
+            ++table.PageCnt;
+        }
+    }
+
+    if (fault) std::rethrow_exception(fault);
+    return status != 0 ? negated(status) : chosen;
+}
+
+int16_t DBInterface::PageDone(int16_t PageNdx) {
+    if (!PageTable::inRange(PageNdx)) return -1;
+    Page& page = (*pages_)[PageNdx];
+    page.PageDetail = 0;
+    page.updates.UpdCnt = 0;
+    page.updates.UpdPos = 0;
+    page.CreatedCnt = 0;
+    page.TagCnt = 0;
+    int16_t count = page.CreatedCnt;
+    int16_t status = platform_.host->hchdele(&count, page.NodeNdx);
+    return status != 0 ? negated(status) : PageNdx;
+}
+
+int16_t DBInterface::DBClose(int16_t PageNdx) {
+    if (!PageTable::inRange(PageNdx)) return -1;
+    Page& page = (*pages_)[PageNdx];
+    int16_t count = 0;
+    platform_.host->hchdele(&count, page.NodeNdx);
+    int16_t status = platform_.host->hctintr(page.NodeNdx);
+    page.NodeNdx = 0;
+    page.PageOpen = false;
+    return status;
+}
+
+int16_t DBInterface::HandleCnt(int16_t& PageNdx) {
+    if (!PageTable::inRange(PageNdx)) return -1;
+    return (*pages_)[PageNdx].TagCnt;
+}
+
+}  // namespace vantry

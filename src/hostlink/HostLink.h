@@ -1,0 +1,49 @@
+// What the core calls of the host library: one member per entry point of hostlink.h,
+// with the same names and parameters; the node comes last.
+#pragma once
+
+#include <cstdint>
+
+namespace vantry {
+
+struct HostLink {
+    virtual ~HostLink() = default;
+
+    virtual int16_t GetNodeNdx() = 0;
+    virtual int16_t hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg,
+                            int16_t* msgLen, int32_t node) = 0;
+    virtual int16_t hcbeuser(char* domain, int32_t* domainLen, char* user, int32_t* userLen,
+                             char* msg, int16_t* msgLen, int32_t node) = 0;
+    virtual int16_t hchdele(int16_t* count, int32_t node) = 0;
+    virtual int16_t hctintr(int32_t node) = 0;
+    virtual int16_t GetLastComMsg(char* msg, int16_t* msgLen) = 0;
+    virtual int16_t hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* msgLen, void* tagId,
+                            int32_t node) = 0;
+    virtual int16_t hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses,
+                            int16_t* extras, char* text, int16_t* textLen, char* msg,
+                            int16_t* problems, int16_t* statuses, int32_t node) = 0;
+    virtual int16_t hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles, int16_t* statuses,
+                            int16_t* returned, char* values, int16_t* lengths, int32_t node) = 0;
+    virtual int16_t hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) = 0;
+    virtual int16_t hcputas(int16_t* handle, int16_t* subHandle, char* value, int32_t* valueLen,
+                            char* err, int16_t* errLen, char* reply, int16_t* replyLen,
+                            int32_t node) = 0;
+    virtual int16_t ClearWaitTime(int32_t node) = 0;
+    virtual int16_t quick_get_block(int32_t node) = 0;
+    virtual int16_t SetWaitTime(int32_t node) = 0;
+    virtual int16_t WaitDone(int32_t node) = 0;
+    virtual int16_t hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles, int16_t* scratch,
+                            int32_t node) = 0;
+    virtual int16_t ClearWaitDone(int32_t node) = 0;
+    virtual int16_t HSleep(int32_t milliseconds) = 0;
+    virtual int16_t hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction, char* choice,
+                            int16_t* choiceLen, char* err, int16_t* errLen, int32_t node) = 0;
+    virtual int16_t hcientr(int16_t* handle, int16_t* subHandle, int16_t* number1, char* prompt,
+                            int16_t* promptLen, int16_t* number2, int32_t node) = 0;
+    virtual int16_t hcxdodo(int16_t* handle, int16_t* subHandle, char* err, int16_t* errLen,
+                            char* reply, int16_t* replyLen, char* third, int32_t* thirdLen,
+                            int32_t node) = 0;
+    virtual int16_t hcdmove(int16_t* detail, int16_t* count, void* tagIdPair, int32_t node) = 0;
+};
+
+}  // namespace vantry

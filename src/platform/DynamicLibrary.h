@@ -1,0 +1,28 @@
+// A loaded shared library: dlopen on Linux, LoadLibrary on Windows.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vantry {
+
+class DynamicLibrary {
+public:
+    // Null when the library cannot be loaded.
+    static std::unique_ptr<DynamicLibrary> open(const std::string& name);
+    ~DynamicLibrary();
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // The exported, undecorated entry point, or null.
+    void* symbol(const char* name) const;
+
+private:
+    explicit DynamicLibrary(void* handle) : handle_(handle) {}
+    void* handle_;
+};
+
+// The host library's file name on this platform: libhostlink.so or hostlink.dll.
+const char* hostLibraryName();
+
+}  // namespace vantry

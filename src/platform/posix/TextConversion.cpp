@@ -1,0 +1,10 @@
+// Linux: the system code page is Windows-1252 and doubles follow the English settings.
+#include "automation/TextConversion.h"
+
+namespace vantry {
+
+std::string toCodePage(const BStr& text) { return toWindows1252(text); }
+BStr fromCodePage(const char* bytes, size_t count) { return fromWindows1252(bytes, count); }
+BStr doubleToText(double value) { return doubleToTextPortable(value, u'.'); }
+
+}  // namespace vantry

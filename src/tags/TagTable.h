@@ -1,0 +1,21 @@
+// The per-page table of registered tags: the tag with handle h lives in entry h - 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/Capacities.h"
+
+namespace vantry {
+
+using TagIdBlock = std::array<uint8_t, 8>;  // opaque host tag identifier
+
+struct TagTable {
+    // An entry never written holds 80 characters of code 0.
+    std::array<std::array<char16_t, kTagNameSize>, kTagEntries> TagNames{};
+    std::array<TagIdBlock, kTagEntries> TagId{};  // contiguous: handed to the library in runs
+    std::array<int16_t, kTagEntries> TagUse{};
+    std::array<int16_t, kTagEntries> TagExtra{};
+};
+
+}  // namespace vantry

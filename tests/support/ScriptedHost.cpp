@@ -1,0 +1,350 @@
+#include "support/ScriptedHost.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace vantry::testing {
+
+void writeText(char* buffer, size_t size, int16_t* length, std::string_view text) {
+    size_t n = std::min(size, text.size());
+    std::memcpy(buffer, text.data(), n);
+    if (length) *length = static_cast<int16_t>(text.size());
+}
+
+ScriptedHost::ScriptedHost() {
+    asciiValue = [](int16_t h) { return "A" + std::to_string(h); };
+    realValue = [](int16_t h) { return h + 0.5; };
+
+    onGetNodeNdx = [this] { return nextNode++; };
+    onHciintr = [](char*, int32_t, int16_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    onHcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    onHchdele = [](int16_t*, int32_t) { return int16_t(0); };
+    onHctintr = [](int32_t) { return int16_t(0); };
+    onGetLastComMsg = [this](char* msg, int16_t* msgLen) {
+        writeText(msg, 1000, msgLen, lastComMsg);
+        return int16_t(0);
+    };
+    onHcnm2id = [this](char*, int16_t*, char*, int16_t*, void* tagId, int32_t) {
+        TagIdBlock id{};
+        int32_t value = nextTagId++;
+        for (int i = 0; i < 4; ++i) id[i] = static_cast<uint8_t>(value >> (8 * i));
+        std::memcpy(tagId, id.data(), id.size());
+        return int16_t(0);
+    };
+    onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*,
+                   int16_t*, int32_t) { return int16_t(0); };
+    onHcgetas = [this](int16_t* count, int16_t* bufSize, int16_t* handles, int16_t*,
+                       int16_t* returned, char* values, int16_t* lengths, int32_t) {
+        int used = 0;
+        int16_t r = 0;
+        for (int16_t i = 0; i < *count; ++i) {
+            std::string v = asciiValue(handles[i]);
+            if (used + static_cast<int>(v.size()) > *bufSize) break;
+            std::memcpy(values + used, v.data(), v.size());
+            used += static_cast<int>(v.size());
+            lengths[i] = static_cast<int16_t>(v.size());
+            ++r;
+        }
+        *returned = r;
+        return int16_t(0);
+    };
+    onHcgetre = [this](int16_t* count, int16_t* handles, double* values, int32_t) {
+        for (int16_t i = 0; i < *count; ++i) values[i] = realValue(handles[i]);
+        return int16_t(0);
+    };
+    onHcputas = [](int16_t*, int16_t*, char*, int32_t*, char*, int16_t*, char* reply,
+                   int16_t* replyLen, int32_t) {
+        writeText(reply, 120, replyLen, "OK");
+        return int16_t(0);
+    };
+    onClearWaitTime = [](int32_t) { return int16_t(0); };
+    onQuickGetBlock = [](int32_t) { return int16_t(0); };
+    onSetWaitTime = [](int32_t) { return int16_t(0); };
+    onWaitDone = [this](int32_t) { return int16_t(updateSignal || !pendingUpdates.empty() ? 1 : 0); };
+    onHcqupdt = [this](int16_t* maxCount, int16_t* count, int16_t* handles, int16_t*, int32_t) {
+        int16_t n = 0;
+        while (n < *maxCount && !pendingUpdates.empty()) {
+            handles[n++] = pendingUpdates.front();
+            pendingUpdates.pop_front();
+        }
+        *count = n;
+        return int16_t(0);
+    };
+    onClearWaitDone = [this](int32_t) {
+        updateSignal = false;
+        return int16_t(0);
+    };
+    onHSleep = [](int32_t) { return int16_t(0); };
+    onHchndnl = [](int16_t*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, int32_t) {
+        return int16_t(0);
+    };
+    onHcientr = [](int16_t*, int16_t*, int16_t*, char*, int16_t*, int16_t*, int32_t) {
+        return int16_t(0);
+    };
+    onHcxdodo = [](int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, char*, int32_t*, int32_t) {
+        return int16_t(0);
+    };
+    onHcdmove = [](int16_t*, int16_t*, void*, int32_t) { return int16_t(0); };
+}
+
+size_t ScriptedHost::count(std::string_view entry) const {
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(),
+                                             [&](const HostCall& c) { return c.entry == entry; }));
+}
+
+std::vector<std::string> ScriptedHost::entries() const {
+    std::vector<std::string> names;
+    for (const auto& c : calls) names.push_back(c.entry);
+    return names;
+}
+
+const HostCall& ScriptedHost::last(std::string_view entry) const {
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->entry == entry) return *it;
+    throw std::logic_error("no call of " + std::string(entry));
+}
+
+HostCall& ScriptedHost::record(std::string_view entry, int32_t node) {
+    if (beforeCall) beforeCall(entry);
+    calls.push_back(HostCall{std::string(entry), node, {}, {}, {}, {}, {}, {}});
+    return calls.back();
+}
+
+namespace {
+
+void addBuffer(HostCall& call, const char* buffer, size_t size) {
+    call.buffers.emplace_back(buffer, size);
+    call.bufferAddresses.push_back(buffer);
+}
+
+size_t clampedSize(int32_t n) { return n < 0 ? 0 : static_cast<size_t>(n); }
+
+}  // namespace
+
+int16_t ScriptedHost::GetNodeNdx() {
+    size_t i = calls.size();
+    record("GetNodeNdx", 0);
+    int16_t s = onGetNodeNdx();
+    calls[i].intsOut = {s};
+    return s;
+}
+
+int16_t ScriptedHost::hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg,
+                              int16_t* msgLen, int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hciintr", node);
+    c.ints = {connectLen, *mode, *msgLen};
+    addBuffer(c, connect, clampedSize(connectLen));
+    addBuffer(c, msg, 140);
+    int16_t s = onHciintr(connect, connectLen, mode, msg, msgLen, node);
+    calls[i].intsOut = {connectLen, *mode, *msgLen};
+    return s;
+}
+
+int16_t ScriptedHost::hcbeuser(char* domain, int32_t* domainLen, char* user, int32_t* userLen,
+                               char* msg, int16_t* msgLen, int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hcbeuser", node);
+    c.ints = {*domainLen, *userLen, *msgLen};
+    addBuffer(c, domain, clampedSize(*domainLen));
+    addBuffer(c, user, clampedSize(*userLen));
+    addBuffer(c, msg, 140);
+    int16_t s = onHcbeuser(domain, domainLen, user, userLen, msg, msgLen, node);
+    calls[i].intsOut = {*domainLen, *userLen, *msgLen};
+    return s;
+}
+
+int16_t ScriptedHost::hchdele(int16_t* count, int32_t node) {
+    size_t i = calls.size();
+    record("hchdele", node).ints = {*count};
+    int16_t s = onHchdele(count, node);
+    calls[i].intsOut = {*count};
+    return s;
+}
+
+int16_t ScriptedHost::hctintr(int32_t node) {
+    record("hctintr", node);
+    return onHctintr(node);
+}
+
+int16_t ScriptedHost::GetLastComMsg(char* msg, int16_t* msgLen) {
+    size_t i = calls.size();
+    HostCall& c = record("GetLastComMsg", 0);
+    c.ints = {*msgLen};
+    addBuffer(c, msg, 1000);
+    int16_t s = onGetLastComMsg(msg, msgLen);
+    calls[i].intsOut = {*msgLen};
+    return s;
+}
+
+int16_t ScriptedHost::hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* msgLen,
+                              void* tagId, int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hcnm2id", node);
+    c.ints = {*nameLen, *msgLen};
+    addBuffer(c, name, clampedSize(*nameLen));
+    addBuffer(c, msg, 255);
+    c.bufferAddresses.push_back(tagId);
+    int16_t s = onHcnm2id(name, nameLen, msg, msgLen, tagId, node);
+    calls[i].intsOut = {*nameLen, *msgLen};
+    return s;
+}
+
+int16_t ScriptedHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses,
+                              int16_t* extras, char* text, int16_t* textLen, char* msg,
+                              int16_t* problems, int16_t* statuses, int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hchcrea", node);
+    c.ints = {*detail, *count, *textLen, *problems};
+    addBuffer(c, text, clampedSize(*textLen));
+    addBuffer(c, msg, 255);
+    c.bufferAddresses.push_back(tagIds);
+    c.bufferAddresses.push_back(statuses);
+    auto* ids = static_cast<const TagIdBlock*>(tagIds);
+    for (int16_t k = 0; k < *count; ++k) {
+        c.handles.push_back(uses[k]);
+        c.ids.push_back(ids[k]);
+    }
+    for (int16_t k = 0; k < *count; ++k) c.ints.push_back(extras[k]);
+    int16_t s = onHchcrea(detail, count, tagIds, uses, extras, text, textLen, msg, problems,
+                          statuses, node);
+    calls[i].intsOut = {*detail, *count, *textLen, *problems};
+    return s;
+}
+
+int16_t ScriptedHost::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles,
+                              int16_t* statuses, int16_t* returned, char* values,
+                              int16_t* lengths, int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hcgetas", node);
+    c.ints = {*count, *bufSize, *returned};
+    c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
+    addBuffer(c, values, clampedSize(*bufSize));
+    c.bufferAddresses.push_back(statuses);
+    c.bufferAddresses.push_back(lengths);
+    int16_t s = onHcgetas(count, bufSize, handles, statuses, returned, values, lengths, node);
+    calls[i].intsOut = {*count, *bufSize, *returned};
+    return s;
+}
+
+int16_t ScriptedHost::hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hcgetre", node);
+    c.ints = {*count};
+    c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
+    c.bufferAddresses.push_back(values);
+    int16_t s = onHcgetre(count, handles, values, node);
+    calls[i].intsOut = {*count};
+    return s;
+}
+
+int16_t ScriptedHost::hcputas(int16_t* handle, int16_t* subHandle, char* value, int32_t* valueLen,
+                              char* err, int16_t* errLen, char* reply, int16_t* replyLen,
+                              int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hcputas", node);
+    c.ints = {*handle, *subHandle, *valueLen, *errLen, *replyLen};
+    addBuffer(c, value, clampedSize(*valueLen));
+    addBuffer(c, err, 120);
+    addBuffer(c, reply, 120);
+    int16_t s = onHcputas(handle, subHandle, value, valueLen, err, errLen, reply, replyLen, node);
+    calls[i].intsOut = {*handle, *subHandle, *valueLen, *errLen, *replyLen};
+    return s;
+}
+
+int16_t ScriptedHost::ClearWaitTime(int32_t node) {
+    record("ClearWaitTime", node);
+    return onClearWaitTime(node);
+}
+
+int16_t ScriptedHost::quick_get_block(int32_t node) {
+    record("quick_get_block", node);
+    return onQuickGetBlock(node);
+}
+
+int16_t ScriptedHost::SetWaitTime(int32_t node) {
+    record("SetWaitTime", node);
+    return onSetWaitTime(node);
+}
+
+int16_t ScriptedHost::WaitDone(int32_t node) {
+    record("WaitDone", node);
+    return onWaitDone(node);
+}
+
+int16_t ScriptedHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles,
+                              int16_t* scratch, int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hcqupdt", node);
+    c.ints = {*maxCount, *count};
+    c.bufferAddresses.push_back(handles);
+    c.bufferAddresses.push_back(scratch);
+    int16_t s = onHcqupdt(maxCount, count, handles, scratch, node);
+    calls[i].intsOut = {*maxCount, *count};
+    int16_t delivered = std::clamp<int16_t>(*count, 0, 1201);
+    calls[i].handles.assign(handles, handles + delivered);
+    return s;
+}
+
+int16_t ScriptedHost::ClearWaitDone(int32_t node) {
+    record("ClearWaitDone", node);
+    return onClearWaitDone(node);
+}
+
+int16_t ScriptedHost::HSleep(int32_t milliseconds) {
+    record("HSleep", 0).ints = {milliseconds};
+    return onHSleep(milliseconds);
+}
+
+int16_t ScriptedHost::hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction,
+                              char* choice, int16_t* choiceLen, char* err, int16_t* errLen,
+                              int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hchndnl", node);
+    c.ints = {*handle, *subHandle, *direction, *choiceLen, *errLen};
+    addBuffer(c, choice, 600);
+    addBuffer(c, err, 120);
+    int16_t s = onHchndnl(handle, subHandle, direction, choice, choiceLen, err, errLen, node);
+    calls[i].intsOut = {*handle, *subHandle, *direction, *choiceLen, *errLen};
+    return s;
+}
+
+int16_t ScriptedHost::hcientr(int16_t* handle, int16_t* subHandle, int16_t* number1,
+                              char* prompt, int16_t* promptLen, int16_t* number2, int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hcientr", node);
+    c.ints = {*handle, *subHandle, *number1, *promptLen, *number2};
+    addBuffer(c, prompt, 80);
+    int16_t s = onHcientr(handle, subHandle, number1, prompt, promptLen, number2, node);
+    calls[i].intsOut = {*handle, *subHandle, *number1, *promptLen, *number2};
+    return s;
+}
+
+int16_t ScriptedHost::hcxdodo(int16_t* handle, int16_t* subHandle, char* err, int16_t* errLen,
+                              char* reply, int16_t* replyLen, char* third, int32_t* thirdLen,
+                              int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hcxdodo", node);
+    c.ints = {*handle, *subHandle, *errLen, *replyLen, *thirdLen};
+    addBuffer(c, err, 255);
+    addBuffer(c, reply, 255);
+    addBuffer(c, third, 255);
+    int16_t s = onHcxdodo(handle, subHandle, err, errLen, reply, replyLen, third, thirdLen, node);
+    calls[i].intsOut = {*handle, *subHandle, *errLen, *replyLen, *thirdLen};
+    return s;
+}
+
+int16_t ScriptedHost::hcdmove(int16_t* detail, int16_t* count, void* tagIdPair, int32_t node) {
+    size_t i = calls.size();
+    HostCall& c = record("hcdmove", node);
+    c.ints = {*detail, *count};
+    auto* ids = static_cast<const TagIdBlock*>(tagIdPair);
+    c.ids = {ids[0], ids[1]};
+    c.bufferAddresses.push_back(tagIdPair);
+    int16_t s = onHcdmove(detail, count, tagIdPair, node);
+    calls[i].intsOut = {*detail, *count};
+    return s;
+}
+
+}  // namespace vantry::testing

@@ -1,0 +1,124 @@
+// A scripted host library for tests: records every call with its arguments and buffers, and
+// answers as the test sets it. The default answers are those of a small healthy host.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostlink/HostLink.h"
+#include "tags/TagTable.h"
+
+namespace vantry::testing {
+
+struct HostCall {
+    std::string entry;                // entry point name
+    int32_t node = 0;                 // the node argument (0 for the node-less entry points)
+    std::vector<int32_t> ints;        // scalar arguments as handed in, in parameter order
+    std::vector<int32_t> intsOut;     // the same scalars after the call
+    std::vector<std::string> buffers; // every text/buffer argument as handed in, in order
+    std::vector<const void*> bufferAddresses;  // where those buffers were
+    std::vector<int16_t> handles;     // hcgetas/hcgetre handles in, hchcrea uses, hcqupdt out
+    std::vector<TagIdBlock> ids;      // hchcrea identifiers, hcdmove pair
+};
+
+class ScriptedHost : public HostLink {
+public:
+    ScriptedHost();
+
+    // ---- what the test reads ----
+    std::vector<HostCall> calls;
+    size_t count(std::string_view entry) const;
+    std::vector<std::string> entries() const;  // entry names, in call order
+    const HostCall& last(std::string_view entry) const;
+    void clearCalls() { calls.clear(); }
+
+    // ---- the default host's state ----
+    int16_t nextNode = 1;                           // GetNodeNdx hands out 1, 2, 3, ...
+    int32_t nextTagId = 1;                          // hcnm2id writes 1, 2, 3, ... (LE, 8 bytes)
+    std::string lastComMsg;                         // GetLastComMsg's text
+    std::function<std::string(int16_t)> asciiValue; // value of an ASCII handle: "A<h>"
+    std::function<double(int16_t)> realValue;       // value of a real handle: h + 0.5
+    std::deque<int16_t> pendingUpdates;             // hcqupdt delivers from here
+    bool updateSignal = false;                      // WaitDone's answer (set while updates wait)
+
+    // ---- answers: replace any of these ----
+    std::function<int16_t()> onGetNodeNdx;
+    std::function<int16_t(char*, int32_t, int16_t*, char*, int16_t*, int32_t)> onHciintr;
+    std::function<int16_t(char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t)> onHcbeuser;
+    std::function<int16_t(int16_t*, int32_t)> onHchdele;
+    std::function<int16_t(int32_t)> onHctintr;
+    std::function<int16_t(char*, int16_t*)> onGetLastComMsg;
+    std::function<int16_t(char*, int16_t*, char*, int16_t*, void*, int32_t)> onHcnm2id;
+    std::function<int16_t(int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int16_t*, char*,
+                          int16_t*, int16_t*, int32_t)> onHchcrea;
+    std::function<int16_t(int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
+                          int32_t)> onHcgetas;
+    std::function<int16_t(int16_t*, int16_t*, double*, int32_t)> onHcgetre;
+    std::function<int16_t(int16_t*, int16_t*, char*, int32_t*, char*, int16_t*, char*, int16_t*,
+                          int32_t)> onHcputas;
+    std::function<int16_t(int32_t)> onClearWaitTime;
+    std::function<int16_t(int32_t)> onQuickGetBlock;
+    std::function<int16_t(int32_t)> onSetWaitTime;
+    std::function<int16_t(int32_t)> onWaitDone;
+    std::function<int16_t(int16_t*, int16_t*, int16_t*, int16_t*, int32_t)> onHcqupdt;
+    std::function<int16_t(int32_t)> onClearWaitDone;
+    std::function<int16_t(int32_t)> onHSleep;
+    std::function<int16_t(int16_t*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, int32_t)>
+        onHchndnl;
+    std::function<int16_t(int16_t*, int16_t*, int16_t*, char*, int16_t*, int16_t*, int32_t)>
+        onHcientr;
+    std::function<int16_t(int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, char*, int32_t*,
+                          int32_t)> onHcxdodo;
+    std::function<int16_t(int16_t*, int16_t*, void*, int32_t)> onHcdmove;
+
+    // Called before every entry point with its name; a test may throw from it (for example an
+    // AutomationError, as a missing library would).
+    std::function<void(std::string_view)> beforeCall;
+
+    // ---- HostLink ----
+    int16_t GetNodeNdx() override;
+    int16_t hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg, int16_t* msgLen,
+                    int32_t node) override;
+    int16_t hcbeuser(char* domain, int32_t* domainLen, char* user, int32_t* userLen, char* msg,
+                     int16_t* msgLen, int32_t node) override;
+    int16_t hchdele(int16_t* count, int32_t node) override;
+    int16_t hctintr(int32_t node) override;
+    int16_t GetLastComMsg(char* msg, int16_t* msgLen) override;
+    int16_t hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* msgLen, void* tagId,
+                    int32_t node) override;
+    int16_t hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses, int16_t* extras,
+                    char* text, int16_t* textLen, char* msg, int16_t* problems, int16_t* statuses,
+                    int32_t node) override;
+    int16_t hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles, int16_t* statuses,
+                    int16_t* returned, char* values, int16_t* lengths, int32_t node) override;
+    int16_t hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) override;
+    int16_t hcputas(int16_t* handle, int16_t* subHandle, char* value, int32_t* valueLen, char* err,
+                    int16_t* errLen, char* reply, int16_t* replyLen, int32_t node) override;
+    int16_t ClearWaitTime(int32_t node) override;
+    int16_t quick_get_block(int32_t node) override;
+    int16_t SetWaitTime(int32_t node) override;
+    int16_t WaitDone(int32_t node) override;
+    int16_t hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles, int16_t* scratch,
+                    int32_t node) override;
+    int16_t ClearWaitDone(int32_t node) override;
+    int16_t HSleep(int32_t milliseconds) override;
+    int16_t hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction, char* choice,
+                    int16_t* choiceLen, char* err, int16_t* errLen, int32_t node) override;
+    int16_t hcientr(int16_t* handle, int16_t* subHandle, int16_t* number1, char* prompt,
+                    int16_t* promptLen, int16_t* number2, int32_t node) override;
+    int16_t hcxdodo(int16_t* handle, int16_t* subHandle, char* err, int16_t* errLen, char* reply,
+                    int16_t* replyLen, char* third, int32_t* thirdLen, int32_t node) override;
+    int16_t hcdmove(int16_t* detail, int16_t* count, void* tagIdPair, int32_t node) override;
+
+private:
+    HostCall& record(std::string_view entry, int32_t node);
+};
+
+// Writes `text` into a library buffer of `size` and sets the length, as a library would.
+void writeText(char* buffer, size_t size, int16_t* length, std::string_view text);
+
+}  // namespace vantry::testing

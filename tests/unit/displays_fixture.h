@@ -46,7 +46,21 @@ protected:
         table[0].updates.UpdCnt = 1;
         table[0].updates.UpdList[0] = 3;
 
+        // A connection attempt that the host refuses leaves a LastMsg that no display member
+        // could produce; page 2 stays outside the count. Page 1 is held meanwhile so that
+        // NewPage does not hand it out again.
+        table[1].CreatedCnt = 1;
+        auto healthy = host.onHciintr;
+        host.onHciintr = [](char*, int32_t, int16_t*, char* msg, int16_t* msgLen, int32_t) {
+            testing::writeText(msg, 140, msgLen, "link refused");
+            return int16_t(5);
+        };
+        ASSERT_EQ(db.NewPage(), -5);
+        host.onHciintr = healthy;
+        table[1].CreatedCnt = 0;
+        ASSERT_EQ(table.PageCnt, 2);
         lastMsgBefore = db.GetLastErrMsg();
+        ASSERT_EQ(lastMsgBefore, u"DoDBConnect - link refused");
         before = std::make_unique<PageTable>(table);  // on the heap: the table is large
         host.clearCalls();
     }

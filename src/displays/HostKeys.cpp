@@ -1,4 +1,4 @@
-// Host keys: members that pages still call, with no effect at the host or on the object.
+// Host keys: members of the automation interface that take their arguments and do nothing.
 #include "core/DBInterface.h"
 
 namespace vantry {

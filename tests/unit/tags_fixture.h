@@ -19,7 +19,10 @@ class TagPageTest : public ::testing::Test {
 protected:
     static constexpr int32_t kNode = 3;
 
+    // Also starts a test case afresh: a new object over a new scripted host.
     void SetUp() override {
+        db.reset();
+        tp = testing::TestPlatform{};
         tp.host->nextNode = kNode;
         db = std::make_unique<DBInterface>(tp.platform());
         page = db->NewPage();
@@ -31,13 +34,15 @@ protected:
     Page& state() { return DBInterfaceProbe::mutablePages(*db)[page]; }
     PageTable& table() { return DBInterfaceProbe::mutablePages(*db); }
 
-    // Registers one tag per use code, named T1, T2, ...; returns the last handle.
+    // Registers one tag per use code, named T1, T2, ...; returns the last handle. The host
+    // calls of registration are not kept.
     int16_t addTags(const std::vector<int16_t>& uses) {
         int16_t h = 0;
         for (int16_t use : uses) {
             h = db->AddTagName(ascii("T" + std::to_string(state().TagCnt + 1)), 0, use, page);
             EXPECT_GT(h, 0);
         }
+        host().clearCalls();
         return h;
     }
     int16_t addTags(int count, int16_t use) { return addTags(std::vector<int16_t>(count, use)); }

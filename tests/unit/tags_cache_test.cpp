@@ -56,7 +56,9 @@ TEST(ValueCache, AnswersAsAScanOfTheLists) {
             c.AsciiLen[static_cast<size_t>(i)] = static_cast<int16_t>(length(random));
         }
         EXPECT_EQ(c.AsciiCnt, t.count);
-        if (t.count == kTagEntries) EXPECT_FALSE(c.appendAscii(1));  // full
+        if (t.count == kTagEntries) {
+            EXPECT_FALSE(c.appendAscii(1));  // full
+        }
         c.indexAscii();
         c.indexReal();
         expectSameAsScan(c);

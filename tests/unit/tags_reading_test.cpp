@@ -291,8 +291,12 @@ TEST_F(TagReading, SingleReadLengthsFollowTheCuttingRule) {
         };
         BStr value = db->GetTag(1, page);
         ASSERT_EQ(value.size(), c.size);
-        if (c.size >= 3) EXPECT_EQ(value.substr(0, 3), u"xyz");
-        if (c.size == 600) EXPECT_EQ(value[599], u'\0');
+        if (c.size >= 3) {
+            EXPECT_EQ(value.substr(0, 3), u"xyz");
+        }
+        if (c.size == 600) {
+            EXPECT_EQ(value[599], u'\0');
+        }
     }
     host().onHcgetas = [](int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, char*, int16_t* lengths,
                           int32_t) {

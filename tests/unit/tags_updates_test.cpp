@@ -165,9 +165,10 @@ TEST_F(TagUpdates, FailuresRefillTheQueueWithEveryHandle) {
         EXPECT_EQ(state().PageOpen, c.block <= 0);
         EXPECT_EQ(state().cache.AsciiCnt > 0, c.asciiKept);
         EXPECT_EQ(state().cache.RealCnt > 0, c.realKept);
-        if (c.block > 0)
+        if (c.block > 0) {
             EXPECT_EQ(host().entries(),
                       (std::vector<std::string>{"ClearWaitTime", "quick_get_block", "SetWaitTime"}));
+        }
 
         failing = false;
         host().clearCalls();

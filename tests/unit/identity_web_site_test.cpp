@@ -213,7 +213,7 @@ TEST(WebSiteIdentity, MissingServicesFailSafely) {
     EXPECT_EQ(withMetabase.DefaultDomain(u""), Variant(u""));  // no registry: the name is unreadable
 }
 
-TEST(WebSiteIdentity, DefaultPlatformHasNoMetabaseNodes) {
+TEST(WebSiteIdentity, DefaultPlatformWithoutAWebServerGivesOops) {
     testing::TestPlatform test;
     Platform platform = defaultPlatform();
     platform.host = test.host;

@@ -11,7 +11,9 @@ namespace vantry::bench {
 
 inline BStr referenceCachedValue(const Page& page, int16_t handle) {
     const ValueCache& cache = page.cache;
-    if (page.tags.TagUse[handle - 1] == 1) {
+    int16_t use = page.tags.TagUse[handle - 1];
+    if (use == 4096) return u"SUM USE OK";
+    if (use == 1) {
         for (int k = 0; k < cache.AsciiCnt; ++k) {
             if (cache.AsciiList[k] != handle) continue;
             int32_t start = 0;
@@ -20,7 +22,7 @@ inline BStr referenceCachedValue(const Page& page, int16_t handle) {
             int32_t length = std::min<int32_t>(cache.AsciiLen[k], kAsciiBufSize - start);
             return fromCodePage(cache.AsciiBuf.data() + start, static_cast<size_t>(length));
         }
-    } else {
+    } else if (use == 2) {
         for (int k = 0; k < cache.RealCnt; ++k)
             if (cache.RealList[k] == handle) return doubleToText(cache.RealVal[k]);
     }

@@ -2,6 +2,7 @@
 // round trips, allocations and memory that matter for a page.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -116,23 +117,31 @@ double secondsOf(int rounds, F&& body) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void reportRefreshRatio() {
-    PageFixture f(1200, 600, 600);
+// The best of several timings of each, so that a busy machine does not decide the ratio.
+template <typename F>
+double bestSecondsOf(int trials, int rounds, F&& body) {
+    double best = 1e9;
+    for (int t = 0; t < trials; ++t) best = std::min(best, secondsOf(rounds, body) / rounds);
+    return best;
+}
+
+void reportRefreshRatio(int ascii, int real, int sum) {
+    PageFixture f(ascii + real + sum, ascii, real);
     f.firstRead();
-    size_t checksum = 0;
-    for (int16_t h = 1; h <= 1200; ++h)  // the two must agree before they are compared
-        if (f.db->GetTag(h, f.page) != referenceCachedValue(f.pageState(), h)) ++checksum;
-    const int rounds = 200;
-    double cached = secondsOf(rounds, [&] {
-        for (int16_t h = 1; h <= 1200; ++h) benchmark::DoNotOptimize(f.db->GetTag(h, f.page));
+    const int16_t n = f.tagCount();
+    size_t differing = 0;
+    for (int16_t h = 1; h <= n; ++h)  // the two must agree before they are compared
+        if (f.db->GetTag(h, f.page) != referenceCachedValue(f.pageState(), h)) ++differing;
+    double cached = bestSecondsOf(7, 50, [&] {
+        for (int16_t h = 1; h <= n; ++h) benchmark::DoNotOptimize(f.db->GetTag(h, f.page));
     });
-    double reference = secondsOf(rounds, [&] {
-        for (int16_t h = 1; h <= 1200; ++h)
+    double reference = bestSecondsOf(7, 50, [&] {
+        for (int16_t h = 1; h <= n; ++h)
             benchmark::DoNotOptimize(referenceCachedValue(f.pageState(), h));
     });
-    std::printf("cached refresh of 1200 tags (600 ASCII, 600 real): %.1f us; linear scan: %.1f us;"
+    std::printf("cached refresh of %d tags (%d ASCII, %d real, %d sum): %.1f us; linear scan: %.1f us;"
                 " ratio %.1fx; answers differing: %zu\n",
-                cached / rounds * 1e6, reference / rounds * 1e6, reference / cached, checksum);
+                n, ascii, real, sum, cached * 1e6, reference * 1e6, reference / cached, differing);
 }
 
 void reportHostCalls() {
@@ -198,7 +207,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\n==== report ====\n");
-    vantry::bench::reportRefreshRatio();
+    vantry::bench::reportRefreshRatio(600, 600, 0);
+    vantry::bench::reportRefreshRatio(720, 360, 120);  // the mix of the 1000-tag example page
     vantry::bench::reportHostCalls();
     vantry::bench::reportAllocations();
     return 0;

@@ -21,6 +21,8 @@ LONG positionOf(const DISPPARAMS& params, UINT index) {
 HRESULT ByRefShortArguments::prepare(const DISPPARAMS& params, const std::vector<UINT>& positions,
                                      UINT* argErr) {
     params_ = params;
+    if (params.cNamedArgs > params.cArgs || (params.cNamedArgs > 0 && !params.rgdispidNamedArgs))
+        return E_INVALIDARG;  // names for arguments that are not there
     if (params.cArgs == 0 || !params.rgvarg) return S_OK;
     args_.assign(params.rgvarg, params.rgvarg + params.cArgs);
     slots_.clear();

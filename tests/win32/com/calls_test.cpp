@@ -391,6 +391,16 @@ TEST_F(Calls, DispatchRefusesWhatItCannotCall) {
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     EXPECT_EQ(DISP_E_UNKNOWNINTERFACE, dispatch->Invoke(0x60030026, kDBInterfaceIid, LOCALE_USER_DEFAULT,
                                                         DISPATCH_METHOD, &none, result.get(), nullptr, nullptr));
+
+    // Named arguments without their names, or more names than arguments.
+    VARIANT page = shortArg(0);
+    DISPPARAMS unnamed{&page, nullptr, 1, 1};
+    EXPECT_EQ(E_INVALIDARG, dispatch->Invoke(0x68030000, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                                             &unnamed, result.put(), nullptr, nullptr));
+    DISPID names[2] = {0, 1};
+    DISPPARAMS tooManyNames{&page, names, 1, 2};
+    EXPECT_EQ(E_INVALIDARG, dispatch->Invoke(0x68030000, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                                             &tooManyNames, result.put(), nullptr, nullptr));
 }
 
 TEST_F(Calls, VariantResultsKeepTheSubtypeTheCoreGave) {

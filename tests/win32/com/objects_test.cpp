@@ -176,5 +176,16 @@ TEST_F(Objects, FactoriesServeTheirClassesOnlyAndRefuseAggregation) {
     EXPECT_EQ(S_OK, dll.canUnloadNow());
 }
 
+TEST_F(Objects, TheModuleStaysLoadedForTheLifeOfTheProcess) {
+    const std::wstring& path = VantryModule::get().path;
+    HMODULE extra = ::LoadLibraryW(path.c_str());
+    ASSERT_TRUE(extra);
+    for (int i = 0; i < 8; ++i) ::FreeLibrary(extra);  // far more than anyone loaded it
+    EXPECT_TRUE(::GetModuleHandleW(path.c_str()));
+    ::CoFreeUnusedLibraries();
+    EXPECT_TRUE(::GetModuleHandleW(path.c_str()));
+    EXPECT_TRUE(createByProgId(L"Vantry.DBInterface"));
+}
+
 }  // namespace
 }  // namespace vantry::comtest

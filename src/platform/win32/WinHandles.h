@@ -55,6 +55,15 @@ class UniqueVariant {
 public:
     UniqueVariant() { ::VariantInit(&value_); }
     ~UniqueVariant() { ::VariantClear(&value_); }
+    UniqueVariant(UniqueVariant&& other) noexcept : value_(other.value_) { ::VariantInit(&other.value_); }
+    UniqueVariant& operator=(UniqueVariant&& other) noexcept {
+        if (this != &other) {
+            ::VariantClear(&value_);
+            value_ = other.value_;
+            ::VariantInit(&other.value_);
+        }
+        return *this;
+    }
     UniqueVariant(const UniqueVariant&) = delete;
     UniqueVariant& operator=(const UniqueVariant&) = delete;
     VARIANT* get() { return &value_; }

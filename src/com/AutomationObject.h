@@ -1,0 +1,130 @@
+// What both automation classes share: reference counting, QueryInterface, IDispatch through
+// the type library's ITypeInfo, and ISupportErrorInfo for their default interface.
+//
+// `Traits` names the class: `static const IID& iid()` (its default interface) and
+// `static constexpr const wchar_t* progId` (the source of its error infos).
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include "com/ByRefShortArguments.h"
+#include "com/ComModule.h"
+#include "com/ErrorInfo.h"
+#include "com/TypeLibrary.h"
+
+namespace vantry::com {
+
+template <typename Interface, typename Traits>
+class AutomationObject : public Interface, public ISupportErrorInfo {
+public:
+    AutomationObject() : types_(interfaceTypes(Traits::iid())) { moduleAddRef(); }
+    virtual ~AutomationObject() { moduleRelease(); }
+    AutomationObject(const AutomationObject&) = delete;
+    AutomationObject& operator=(const AutomationObject&) = delete;
+
+    // ---- IUnknown ----
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (::IsEqualGUID(riid, IID_IUnknown) || ::IsEqualGUID(riid, IID_IDispatch) ||
+            ::IsEqualGUID(riid, Traits::iid())) {
+            *object = static_cast<Interface*>(this);
+        } else if (::IsEqualGUID(riid, IID_ISupportErrorInfo)) {
+            *object = static_cast<ISupportErrorInfo*>(this);
+        } else {
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = ::InterlockedDecrement(&refs_);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    // ---- IDispatch ----
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        try {
+            requireOut(count);
+            *count = 1;
+            return S_OK;
+        } catch (...) {
+            return fail();
+        }
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+        try {
+            requireOut(info);
+            *info = nullptr;
+            if (index != 0) return DISP_E_BADINDEX;
+            *info = types_.dispatch.get();
+            (*info)->AddRef();
+            return S_OK;
+        } catch (...) {
+            return fail();
+        }
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
+                                            DISPID* ids) override {
+        try {
+            if (!::IsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+            return ::DispGetIDsOfNames(types_.vtable.get(), names, count, ids);
+        } catch (...) {
+            return fail();
+        }
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* argErr) override {
+        try {
+            if (!::IsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+            ByRefShortArguments shorts;
+            DISPPARAMS* forwarded = params;
+            auto byRef = types_.byRefShorts.find(member);
+            if (params && byRef != types_.byRefShorts.end()) {
+                HRESULT hr = shorts.prepare(*params, byRef->second, argErr);
+                if (FAILED(hr)) return hr;
+                forwarded = shorts.params();
+            }
+            HRESULT hr = types_.vtable->Invoke(static_cast<Interface*>(this), member, flags, forwarded,
+                                               result, exception, argErr);
+            shorts.writeBack();
+            return hr;
+        } catch (...) {
+            return fail();
+        }
+    }
+
+    // ---- ISupportErrorInfo ----
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override {
+        return ::IsEqualGUID(riid, Traits::iid()) ? S_OK : S_FALSE;
+    }
+
+protected:
+    // The catch block of every member: the current exception as HRESULT and IErrorInfo.
+    static HRESULT fail() noexcept { return failWithErrorInfo(Traits::progId, Traits::iid()); }
+
+private:
+    LONG refs_ = 1;  // the creator's reference
+    const InterfaceTypes& types_;
+};
+
+// Creates an object of `Object` and hands out its `riid` interface; the class factories'
+// CreateInstance.
+template <typename Object>
+HRESULT createObject(REFIID riid, void** object) {
+    try {
+        requireOut(object);
+        *object = nullptr;
+        Object* created = new Object();
+        HRESULT hr = created->QueryInterface(riid, object);
+        created->Release();
+        return hr;
+    } catch (...) {
+        return failWithErrorInfo(Object::Traits::progId, Object::Traits::iid());
+    }
+}
+
+}  // namespace vantry::com

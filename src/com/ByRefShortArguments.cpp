@@ -1,0 +1,74 @@
+#include "com/ByRefShortArguments.h"
+
+#include <oleauto.h>
+
+#include <algorithm>
+
+#include "platform/win32/WinHandles.h"
+
+namespace vantry::com {
+namespace {
+
+// The parameter position of argument `index` of `params` (arguments come in reverse order,
+// named ones first).
+LONG positionOf(const DISPPARAMS& params, UINT index) {
+    if (index < params.cNamedArgs) return params.rgdispidNamedArgs[index];
+    return static_cast<LONG>(params.cArgs - 1 - index);
+}
+
+}  // namespace
+
+HRESULT ByRefShortArguments::prepare(const DISPPARAMS& params, const std::vector<UINT>& positions,
+                                     UINT* argErr) {
+    params_ = params;
+    if (params.cNamedArgs > params.cArgs || (params.cNamedArgs > 0 && !params.rgdispidNamedArgs))
+        return E_INVALIDARG;  // names for arguments that are not there
+    if (params.cArgs == 0 || !params.rgvarg) return S_OK;
+    args_.assign(params.rgvarg, params.rgvarg + params.cArgs);
+    slots_.clear();
+    slots_.reserve(params.cArgs);  // slots are pointed at: they must not move
+
+    for (UINT i = 0; i < params.cArgs; ++i) {
+        VARIANTARG& arg = args_[i];
+        const LONG position = positionOf(params, i);
+        if (V_VT(&arg) != (VT_BYREF | VT_VARIANT) || !V_VARIANTREF(&arg)) continue;
+        if (position < 0 ||
+            std::find(positions.begin(), positions.end(), static_cast<UINT>(position)) == positions.end())
+            continue;
+
+        VARIANT* variable = V_VARIANTREF(&arg);
+        if (V_VT(variable) == VT_I2) {  // already a short: the member works on it directly
+            V_VT(&arg) = VT_BYREF | VT_I2;
+            V_I2REF(&arg) = &V_I2(variable);
+            continue;
+        }
+        if (V_VT(variable) == (VT_BYREF | VT_I2)) {
+            V_VT(&arg) = VT_BYREF | VT_I2;
+            V_I2REF(&arg) = V_I2REF(variable);
+            continue;
+        }
+        win32::UniqueVariant coerced;
+        HRESULT hr = ::VariantChangeType(coerced.get(), variable, 0, VT_I2);
+        if (FAILED(hr)) {
+            if (argErr) *argErr = i;
+            return hr;
+        }
+        slots_.push_back(Slot{variable, V_I2(coerced.get()), V_I2(coerced.get())});
+        V_VT(&arg) = VT_BYREF | VT_I2;
+        V_I2REF(&arg) = &slots_.back().value;
+    }
+    params_.rgvarg = args_.data();
+    return S_OK;
+}
+
+void ByRefShortArguments::writeBack() {
+    for (Slot& slot : slots_) {
+        if (slot.value == slot.original) continue;  // an unchanged variable keeps its subtype
+        ::VariantClear(slot.variable);
+        V_VT(slot.variable) = VT_I2;
+        V_I2(slot.variable) = slot.value;
+    }
+    slots_.clear();
+}
+
+}  // namespace vantry::com

@@ -1,0 +1,44 @@
+// Values crossing the COM boundary: results built from the core's values (a failure throws,
+// so that the member's catch block reports it) and the debug members' argument.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <new>
+
+#include "automation/AutomationError.h"
+#include "platform/win32/VariantConversion.h"
+
+namespace vantry::com {
+
+// A new BSTR holding `text` whole, NULs included.
+inline BSTR resultString(const BStr& text) {
+    BSTR result = win32::toBSTR(text);
+    if (!result) throw std::bad_alloc();
+    return result;
+}
+
+// Writes `value` into the caller's [out, retval] VARIANT, keeping its subtype.
+inline void putResult(VARIANT* out, const Variant& value) {
+    VARIANT result;
+    HRESULT hr = win32::toVARIANT(value, &result);
+    if (FAILED(hr)) throw AutomationError(hr, ascii("Cannot return the value"));
+    *out = result;
+}
+
+// The debug members accept any argument and do nothing with it: an object or an array is
+// neither converted (which would call into it) nor refused.
+inline Variant debugArgument(const VARIANT& value) {
+    const VARIANT* v = &value;
+    if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+    const VARTYPE base = V_VT(v) & VT_TYPEMASK;
+    if ((V_VT(v) & VT_ARRAY) || base == VT_DISPATCH || base == VT_UNKNOWN) return Variant();
+    try {
+        return win32::fromVARIANT(*v);
+    } catch (const AutomationError&) {
+        return Variant();
+    }
+}
+
+}  // namespace vantry::com

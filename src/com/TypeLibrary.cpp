@@ -1,0 +1,91 @@
+#include "com/TypeLibrary.h"
+
+#include <oleauto.h>
+
+#include <memory>
+#include <mutex>
+
+#include "automation/AutomationError.h"
+#include "com/ComModule.h"
+
+namespace vantry::com {
+namespace {
+
+using win32::ComPtr;
+
+void check(HRESULT hr, const char* what) {
+    if (FAILED(hr)) throw AutomationError(hr, ascii(what));
+}
+
+// A FUNCDESC handed back to its type info when the scope ends.
+class FuncDesc {
+public:
+    FuncDesc(ITypeInfo* info, UINT index) : info_(info) {
+        check(info->GetFuncDesc(index, &desc_), "Cannot read the Vantry type library");
+    }
+    ~FuncDesc() { info_->ReleaseFuncDesc(desc_); }
+    FuncDesc(const FuncDesc&) = delete;
+    FuncDesc& operator=(const FuncDesc&) = delete;
+    const FUNCDESC* operator->() const { return desc_; }
+
+private:
+    ITypeInfo* info_;
+    FUNCDESC* desc_ = nullptr;
+};
+
+UINT functionCount(ITypeInfo* info) {
+    TYPEATTR* attr = nullptr;
+    check(info->GetTypeAttr(&attr), "Cannot read the Vantry type library");
+    UINT count = attr->cFuncs;
+    info->ReleaseTypeAttr(attr);
+    return count;
+}
+
+bool isByRefShort(const ELEMDESC& param) {
+    const TYPEDESC& type = param.tdesc;
+    return type.vt == VT_PTR && type.lptdesc && type.lptdesc->vt == VT_I2 &&
+           (param.paramdesc.wParamFlags & PARAMFLAG_FIN) != 0;
+}
+
+std::unique_ptr<InterfaceTypes> loadInterfaceTypes(REFIID iid) {
+    ComPtr<ITypeLib> library = loadModuleTypeLibrary();
+    auto types = std::make_unique<InterfaceTypes>();
+    check(library->GetTypeInfoOfGuid(iid, types->dispatch.put()), "Cannot read the Vantry type library");
+    // A dual interface's dispatch half refers to its interface half as implemented type -1.
+    HREFTYPE ref = 0;
+    check(types->dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref),
+          "Cannot read the Vantry type library");
+    check(types->dispatch->GetRefTypeInfo(ref, types->vtable.put()), "Cannot read the Vantry type library");
+
+    for (UINT i = 0, n = functionCount(types->vtable.get()); i < n; ++i) {
+        FuncDesc func(types->vtable.get(), i);
+        for (SHORT p = 0; p < func->cParams; ++p) {
+            if (isByRefShort(func->lprgelemdescParam[p]))
+                types->byRefShorts[func->memid].push_back(static_cast<UINT>(p));
+        }
+    }
+    return types;
+}
+
+}  // namespace
+
+ComPtr<ITypeLib> loadModuleTypeLibrary() {
+    ComPtr<ITypeLib> library;
+    check(::LoadTypeLibEx(modulePath().c_str(), REGKIND_NONE, library.put()),
+          "Cannot load the Vantry type library");
+    return library;
+}
+
+const InterfaceTypes& interfaceTypes(REFIID iid) {
+    // Two interfaces, a handful of lookups per call: a small guarded list is enough.
+    static std::mutex guard;
+    static std::vector<std::pair<IID, std::unique_ptr<InterfaceTypes>>> cache;
+    std::lock_guard<std::mutex> lock(guard);
+    for (const auto& entry : cache) {
+        if (::IsEqualGUID(entry.first, iid)) return *entry.second;
+    }
+    cache.emplace_back(iid, loadInterfaceTypes(iid));
+    return *cache.back().second;
+}
+
+}  // namespace vantry::com

@@ -2,10 +2,13 @@
 
 namespace vantry {
 
-BStr cutBuffer(const char* buffer, size_t size, int32_t length) {
+size_t cutCount(size_t size, int32_t length) {
     if (length < 0) throw AutomationError::invalidArgument();
-    size_t count = static_cast<size_t>(length) < size ? static_cast<size_t>(length) : size;
-    return fromCodePage(buffer, count);
+    return static_cast<size_t>(length) < size ? static_cast<size_t>(length) : size;
+}
+
+BStr cutBuffer(const char* buffer, size_t size, int32_t length) {
+    return fromCodePage(buffer, cutCount(size, length));
 }
 
 HostText::HostText(const BStr& text)

@@ -17,6 +17,8 @@ namespace vantry {
 // the size gives the whole buffer, 0 the empty text; a negative length is the library's
 // fault and raises AutomationError (invalid argument).
 BStr cutBuffer(const char* buffer, size_t size, int32_t length);
+// The same rule as a character count, for callers that keep the bytes themselves.
+size_t cutCount(size_t size, int32_t length);
 
 // A fixed buffer of N characters for the library to fill, with one byte more for a NUL.
 template <size_t N>

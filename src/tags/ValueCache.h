@@ -1,12 +1,27 @@
 // The per-page value cache: the ASCII and real fetch lists and their fetched values.
+//
+// A page that shows every one of its tags reads each from here on every refresh, so a lookup
+// must not scan the lists. Next to each list the cache keeps, per handle, the first list
+// position that holds it, and for the ASCII list the start of each value in AsciiBuf. The
+// answers are exactly those of a scan from position 0 (the first position counts, starts are
+// the lengths summed in list order).
+//
+// Lists change only through the members below. Lowering a count directly keeps the index
+// right (a position at or above the count is never taken); after the host library has
+// written into a list or its lengths, index*() rebuilds what it derives.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "automation/BStr.h"
 #include "core/Capacities.h"
 
 namespace vantry {
+
+// Handles 0 to 1201 have an index slot: every handle a list can be given by creation or by
+// an update poll.
+constexpr int16_t kHandleSlots = kTagEntries + 1;
 
 struct ValueCache {
     int16_t AsciiCnt = 0;
@@ -17,6 +32,35 @@ struct ValueCache {
     int16_t RealCnt = 0;
     std::array<int16_t, kTagEntries> RealList{};
     std::array<double, kTagEntries> RealVal{};
+
+    void emptyAscii() { AsciiCnt = 0; }
+    void emptyReal() { RealCnt = 0; }
+    void emptyBoth() {
+        emptyAscii();
+        emptyReal();
+    }
+
+    // Appends a handle; false when the list is full.
+    bool appendAscii(int16_t handle);
+    bool appendReal(int16_t handle);
+
+    // The first position holding the handle, or -1.
+    int16_t FindAsciiSlot(int16_t handle) const;
+    int16_t FindRealSlot(int16_t handle) const;
+
+    // The cached text at ASCII position k: AsciiLen(k) characters from its start, fewer
+    // where AsciiBuf ends first, empty when the start lies beyond it.
+    BStr GetAsciiValue(int16_t k) const;
+    double GetRealValue(int16_t k) const { return RealVal[static_cast<size_t>(k)]; }
+
+    // After a fetch: the list's positions and, for ASCII, the starts of the values.
+    void indexAscii();
+    void indexReal();
+
+private:
+    std::array<int16_t, kHandleSlots> asciiFirst_{};
+    std::array<int16_t, kHandleSlots> realFirst_{};
+    std::array<int32_t, kTagEntries> asciiStart_{};  // 0-based; sums of 16-bit lengths need 32 bits
 };
 
 }  // namespace vantry

@@ -89,6 +89,10 @@ ScriptedHost::ScriptedHost() {
 }
 
 size_t ScriptedHost::count(std::string_view entry) const {
+    if (!keepCalls) {
+        auto total = totals.find(entry);
+        return total == totals.end() ? 0 : total->second;
+    }
     return static_cast<size_t>(std::count_if(calls.begin(), calls.end(),
                                              [&](const HostCall& c) { return c.entry == entry; }));
 }
@@ -107,8 +111,14 @@ const HostCall& ScriptedHost::last(std::string_view entry) const {
 
 HostCall& ScriptedHost::record(std::string_view entry, int32_t node) {
     if (beforeCall) beforeCall(entry);
-    calls.push_back(HostCall{std::string(entry), node, {}, {}, {}, {}, {}, {}});
-    return calls.back();
+    ++totalCalls;
+    auto total = totals.find(entry);
+    if (total == totals.end()) total = totals.emplace(std::string(entry), 0).first;
+    ++total->second;
+    HostCall call{std::string(entry), node, {}, {}, {}, {}, {}, {}};
+    if (!keepCalls) return scratch_ = std::move(call);
+    calls.push_back(std::move(call));
+    return calls.back();  // stays valid: answers never call back into the host
 }
 
 namespace {
@@ -123,43 +133,40 @@ size_t clampedSize(int32_t n) { return n < 0 ? 0 : static_cast<size_t>(n); }
 }  // namespace
 
 int16_t ScriptedHost::GetNodeNdx() {
-    size_t i = calls.size();
-    record("GetNodeNdx", 0);
+    HostCall& c = record("GetNodeNdx", 0);
     int16_t s = onGetNodeNdx();
-    calls[i].intsOut = {s};
+    c.intsOut = {s};
     return s;
 }
 
 int16_t ScriptedHost::hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg,
                               int16_t* msgLen, int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hciintr", node);
     c.ints = {connectLen, *mode, *msgLen};
     addBuffer(c, connect, clampedSize(connectLen));
     addBuffer(c, msg, 140);
     int16_t s = onHciintr(connect, connectLen, mode, msg, msgLen, node);
-    calls[i].intsOut = {connectLen, *mode, *msgLen};
+    c.intsOut = {connectLen, *mode, *msgLen};
     return s;
 }
 
 int16_t ScriptedHost::hcbeuser(char* domain, int32_t* domainLen, char* user, int32_t* userLen,
                                char* msg, int16_t* msgLen, int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hcbeuser", node);
     c.ints = {*domainLen, *userLen, *msgLen};
     addBuffer(c, domain, clampedSize(*domainLen));
     addBuffer(c, user, clampedSize(*userLen));
     addBuffer(c, msg, 140);
     int16_t s = onHcbeuser(domain, domainLen, user, userLen, msg, msgLen, node);
-    calls[i].intsOut = {*domainLen, *userLen, *msgLen};
+    c.intsOut = {*domainLen, *userLen, *msgLen};
     return s;
 }
 
 int16_t ScriptedHost::hchdele(int16_t* count, int32_t node) {
-    size_t i = calls.size();
-    record("hchdele", node).ints = {*count};
+    HostCall& c = record("hchdele", node);
+    c.ints = {*count};
     int16_t s = onHchdele(count, node);
-    calls[i].intsOut = {*count};
+    c.intsOut = {*count};
     return s;
 }
 
@@ -169,32 +176,29 @@ int16_t ScriptedHost::hctintr(int32_t node) {
 }
 
 int16_t ScriptedHost::GetLastComMsg(char* msg, int16_t* msgLen) {
-    size_t i = calls.size();
     HostCall& c = record("GetLastComMsg", 0);
     c.ints = {*msgLen};
     addBuffer(c, msg, 1000);
     int16_t s = onGetLastComMsg(msg, msgLen);
-    calls[i].intsOut = {*msgLen};
+    c.intsOut = {*msgLen};
     return s;
 }
 
 int16_t ScriptedHost::hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* msgLen,
                               void* tagId, int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hcnm2id", node);
     c.ints = {*nameLen, *msgLen};
     addBuffer(c, name, clampedSize(*nameLen));
     addBuffer(c, msg, 255);
     c.bufferAddresses.push_back(tagId);
     int16_t s = onHcnm2id(name, nameLen, msg, msgLen, tagId, node);
-    calls[i].intsOut = {*nameLen, *msgLen};
+    c.intsOut = {*nameLen, *msgLen};
     return s;
 }
 
 int16_t ScriptedHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses,
                               int16_t* extras, char* text, int16_t* textLen, char* msg,
                               int16_t* problems, int16_t* statuses, int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hchcrea", node);
     c.ints = {*detail, *count, *textLen, *problems};
     addBuffer(c, text, clampedSize(*textLen));
@@ -209,14 +213,13 @@ int16_t ScriptedHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int
     for (int16_t k = 0; k < *count; ++k) c.ints.push_back(extras[k]);
     int16_t s = onHchcrea(detail, count, tagIds, uses, extras, text, textLen, msg, problems,
                           statuses, node);
-    calls[i].intsOut = {*detail, *count, *textLen, *problems};
+    c.intsOut = {*detail, *count, *textLen, *problems};
     return s;
 }
 
 int16_t ScriptedHost::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles,
                               int16_t* statuses, int16_t* returned, char* values,
                               int16_t* lengths, int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hcgetas", node);
     c.ints = {*count, *bufSize, *returned};
     c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
@@ -224,32 +227,30 @@ int16_t ScriptedHost::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles
     c.bufferAddresses.push_back(statuses);
     c.bufferAddresses.push_back(lengths);
     int16_t s = onHcgetas(count, bufSize, handles, statuses, returned, values, lengths, node);
-    calls[i].intsOut = {*count, *bufSize, *returned};
+    c.intsOut = {*count, *bufSize, *returned};
     return s;
 }
 
 int16_t ScriptedHost::hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hcgetre", node);
     c.ints = {*count};
     c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
     c.bufferAddresses.push_back(values);
     int16_t s = onHcgetre(count, handles, values, node);
-    calls[i].intsOut = {*count};
+    c.intsOut = {*count};
     return s;
 }
 
 int16_t ScriptedHost::hcputas(int16_t* handle, int16_t* subHandle, char* value, int32_t* valueLen,
                               char* err, int16_t* errLen, char* reply, int16_t* replyLen,
                               int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hcputas", node);
     c.ints = {*handle, *subHandle, *valueLen, *errLen, *replyLen};
     addBuffer(c, value, clampedSize(*valueLen));
     addBuffer(c, err, 120);
     addBuffer(c, reply, 120);
     int16_t s = onHcputas(handle, subHandle, value, valueLen, err, errLen, reply, replyLen, node);
-    calls[i].intsOut = {*handle, *subHandle, *valueLen, *errLen, *replyLen};
+    c.intsOut = {*handle, *subHandle, *valueLen, *errLen, *replyLen};
     return s;
 }
 
@@ -275,15 +276,14 @@ int16_t ScriptedHost::WaitDone(int32_t node) {
 
 int16_t ScriptedHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles,
                               int16_t* scratch, int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hcqupdt", node);
     c.ints = {*maxCount, *count};
     c.bufferAddresses.push_back(handles);
     c.bufferAddresses.push_back(scratch);
     int16_t s = onHcqupdt(maxCount, count, handles, scratch, node);
-    calls[i].intsOut = {*maxCount, *count};
+    c.intsOut = {*maxCount, *count};
     int16_t delivered = std::clamp<int16_t>(*count, 0, 1201);
-    calls[i].handles.assign(handles, handles + delivered);
+    c.handles.assign(handles, handles + delivered);
     return s;
 }
 
@@ -300,50 +300,46 @@ int16_t ScriptedHost::HSleep(int32_t milliseconds) {
 int16_t ScriptedHost::hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction,
                               char* choice, int16_t* choiceLen, char* err, int16_t* errLen,
                               int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hchndnl", node);
     c.ints = {*handle, *subHandle, *direction, *choiceLen, *errLen};
     addBuffer(c, choice, 600);
     addBuffer(c, err, 120);
     int16_t s = onHchndnl(handle, subHandle, direction, choice, choiceLen, err, errLen, node);
-    calls[i].intsOut = {*handle, *subHandle, *direction, *choiceLen, *errLen};
+    c.intsOut = {*handle, *subHandle, *direction, *choiceLen, *errLen};
     return s;
 }
 
 int16_t ScriptedHost::hcientr(int16_t* handle, int16_t* subHandle, int16_t* number1,
                               char* prompt, int16_t* promptLen, int16_t* number2, int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hcientr", node);
     c.ints = {*handle, *subHandle, *number1, *promptLen, *number2};
     addBuffer(c, prompt, 80);
     int16_t s = onHcientr(handle, subHandle, number1, prompt, promptLen, number2, node);
-    calls[i].intsOut = {*handle, *subHandle, *number1, *promptLen, *number2};
+    c.intsOut = {*handle, *subHandle, *number1, *promptLen, *number2};
     return s;
 }
 
 int16_t ScriptedHost::hcxdodo(int16_t* handle, int16_t* subHandle, char* err, int16_t* errLen,
                               char* reply, int16_t* replyLen, char* third, int32_t* thirdLen,
                               int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hcxdodo", node);
     c.ints = {*handle, *subHandle, *errLen, *replyLen, *thirdLen};
     addBuffer(c, err, 255);
     addBuffer(c, reply, 255);
     addBuffer(c, third, 255);
     int16_t s = onHcxdodo(handle, subHandle, err, errLen, reply, replyLen, third, thirdLen, node);
-    calls[i].intsOut = {*handle, *subHandle, *errLen, *replyLen, *thirdLen};
+    c.intsOut = {*handle, *subHandle, *errLen, *replyLen, *thirdLen};
     return s;
 }
 
 int16_t ScriptedHost::hcdmove(int16_t* detail, int16_t* count, void* tagIdPair, int32_t node) {
-    size_t i = calls.size();
     HostCall& c = record("hcdmove", node);
     c.ints = {*detail, *count};
     auto* ids = static_cast<const TagIdBlock*>(tagIdPair);
     c.ids = {ids[0], ids[1]};
     c.bufferAddresses.push_back(tagIdPair);
     int16_t s = onHcdmove(detail, count, tagIdPair, node);
-    calls[i].intsOut = {*detail, *count};
+    c.intsOut = {*detail, *count};
     return s;
 }
 

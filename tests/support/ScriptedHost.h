@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,15 @@ public:
     size_t count(std::string_view entry) const;
     std::vector<std::string> entries() const;  // entry names, in call order
     const HostCall& last(std::string_view entry) const;
-    void clearCalls() { calls.clear(); }
+    void clearCalls() {
+        calls.clear();
+        totals.clear();
+        totalCalls = 0;
+    }
+    // Off: calls are only counted (totals, totalCalls), for long runs and benchmarks.
+    bool keepCalls = true;
+    std::map<std::string, size_t, std::less<>> totals;  // calls per entry point
+    size_t totalCalls = 0;
 
     // ---- the default host's state ----
     int16_t nextNode = 1;                           // GetNodeNdx hands out 1, 2, 3, ...
@@ -116,6 +125,7 @@ public:
 
 private:
     HostCall& record(std::string_view entry, int32_t node);
+    HostCall scratch_;
 };
 
 // Writes `text` into a library buffer of `size` and sets the length, as a library would.

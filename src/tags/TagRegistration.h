@@ -1,0 +1,22 @@
+// Registering tags on a page: one name resolved by the host library per call, appended to
+// the page's tag table.
+#pragma once
+
+#include <cstdint>
+
+#include "automation/BStr.h"
+#include "core/PageTable.h"
+#include "hostlink/HostLink.h"
+
+namespace vantry {
+
+constexpr int16_t kSumUse = 4096;   // sum tag: reads answer "SUM USE OK"
+constexpr int16_t kSumExtra = 30;   // the extra value stored with a sum tag
+
+// The registration proper: the new handle (1 to 1200), -5 for a page that fails the in-use
+// check, -4 for a full page, -1 when the library refused the name with a status, -2 when it
+// answered with a message.
+int16_t RegisterTag(PageTable& pages, int16_t p, HostLink& host, const BStr& name,
+                    int16_t detail, int16_t use, int16_t extra);
+
+}  // namespace vantry

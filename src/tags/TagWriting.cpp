@@ -1,0 +1,31 @@
+#include "tags/TagWriting.h"
+
+#include "hostlink/HostBuffers.h"
+#include "tags/LinkErrorText.h"
+
+namespace vantry {
+
+BStr WriteTag(const PageTable& pages, const BStr& data, int16_t handle, int16_t subHandle,
+              int16_t p, HostLink& host) {
+    if (handle <= 0 || !pages.inUse(p) || handle > pages[p].CreatedCnt)
+        return u"%Invalid Handle/PageNdx";
+    const Page& page = pages[p];
+
+    HostText value(data);
+    int32_t valueLen = value.length();
+    HostBuffer<120> err;
+    int16_t errLen = 0;
+    HostBuffer<120> reply;
+    int16_t replyLen = 0;
+    // Handed over by reference: the failure text shows the handle as the library left it.
+    int16_t tagHandle = handle;
+    int16_t sub = subHandle;
+    int16_t status = host.hcputas(&tagHandle, &sub, value.data(), &valueLen, err.data(), &errLen,
+                                  reply.data(), &replyLen, page.NodeNdx);
+    if (status != 0)
+        return LinkErrorText(tagHandle, page.NodeNdx, status, u" PUTAS ", page.CreatedCnt);
+    if (errLen != 0) return u"%" + err.cut(errLen);
+    return reply.cut(replyLen);
+}
+
+}  // namespace vantry

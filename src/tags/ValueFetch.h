@@ -1,0 +1,28 @@
+// The batch fetches that fill the value cache of a page: every handle of the ASCII fetch
+// list, or of the real fetch list, read from the host library.
+#pragma once
+
+#include <cstdint>
+
+#include "core/PageTable.h"
+#include "hostlink/HostLink.h"
+
+namespace vantry {
+
+// The status that stands for a call that succeeded without making progress (a returned or
+// batch count outside what was asked), so that a loop over it ends as after a failure.
+constexpr int16_t kNoProgress = 32767;
+
+constexpr int16_t kAsciiBatch = 100;      // handles per hcgetas call
+constexpr int16_t kValueBufSize = 600;    // characters of a value buffer
+
+// Reads the values of the whole ASCII fetch list into AsciiBuf and AsciiLen, in calls of at
+// most 100 handles. 0, or the status that stopped it; the list is then empty. A negative
+// length from the library empties the list and raises AutomationError (invalid argument).
+int16_t FetchAsciiValues(Page& page, HostLink& host);
+
+// Reads the values of the whole real fetch list into RealVal, in one call. 0, or the status
+// of the call; the list is then empty.
+int16_t FetchRealValues(Page& page, HostLink& host);
+
+}  // namespace vantry

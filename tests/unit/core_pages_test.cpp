@@ -1,0 +1,317 @@
+// Page sessions: handing out, connecting, releasing and closing pages.
+#include <gtest/gtest.h>
+
+#include "support/TestPlatform.h"
+
+namespace vantry::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class PagesTest : public ::testing::Test {
+protected:
+    TestPlatform env;
+    std::unique_ptr<DBInterface> db = std::make_unique<DBInterface>(env.platform());
+    ScriptedHost& host = *env.host;
+
+    PageTable& pages() { return DBInterfaceProbe::mutablePages(*db); }
+    // Puts host handles on a page, as a first tag read does.
+    void makeInUse(int16_t p) { pages()[p].CreatedCnt = 1; }
+};
+
+TEST_F(PagesTest, NewObjectHasNoPagesAndEmptyTexts) {
+    EXPECT_EQ(pages().PageCnt, 0);
+    EXPECT_EQ(db->GetLastErrMsg(), u"");
+    EXPECT_EQ(db->ConnectString(), u"");
+    EXPECT_EQ(db->CSLen(), 0);
+    env.timers->tick();
+    EXPECT_EQ(pages().PageCnt, 0);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(PagesTest, FirstNewPageConnectsPageZero) {
+    db->DBConnect(u"plant=demo");
+    EXPECT_EQ(db->NewPage(), 0);
+    EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele"}));
+    const HostCall& open = host.last("hciintr");
+    EXPECT_EQ(open.node, 1);
+    EXPECT_EQ(open.ints[0], 10);  // the connect string's length
+    EXPECT_EQ(open.ints[1], 81);  // the mode constant
+    EXPECT_EQ(open.ints[2], 0);   // message length before the call
+    EXPECT_EQ(open.buffers[0], "plant=demo");
+    EXPECT_EQ(host.last("hchdele").ints, (std::vector<int32_t>{0}));
+    EXPECT_EQ(db->GetLastErrMsg(), u"Last Open OK");
+    EXPECT_EQ(pages().PageCnt, 1);
+    EXPECT_TRUE(pages()[0].PageOpen);
+}
+
+TEST_F(PagesTest, ReadyPageIsReusedWithoutHostCall) {
+    ASSERT_EQ(db->NewPage(), 0);
+    host.clearCalls();
+    pages()[0].IdleTicks = 7;
+    pages()[0].PageDetail = 1;
+    EXPECT_EQ(db->NewPage(), 0);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(pages()[0].IdleTicks, 0);
+    EXPECT_EQ(pages()[0].PageDetail, 0);
+
+    makeInUse(0);
+    EXPECT_EQ(db->NewPage(), 1);
+    EXPECT_EQ(pages().PageCnt, 2);
+}
+
+TEST_F(PagesTest, ReuseChoosesTheHighestReadyPageAndResetsAll) {
+    ASSERT_EQ(db->NewPage(), 0);
+    makeInUse(0);
+    ASSERT_EQ(db->NewPage(), 1);
+    pages()[0].CreatedCnt = 0;  // both Ready now
+    pages()[0].IdleTicks = 5;
+    pages()[1].IdleTicks = 6;
+    EXPECT_EQ(db->NewPage(), 1);
+    EXPECT_EQ(pages()[0].IdleTicks, 0);
+    EXPECT_EQ(pages()[1].IdleTicks, 0);
+}
+
+TEST_F(PagesTest, ReconnectConnectsEveryClosedPageAndReturnsTheHighest) {
+    for (int16_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(db->NewPage(), k);
+        makeInUse(k);
+    }
+    db->DBClose(1);
+    db->DBClose(2);
+    pages()[1].CreatedCnt = 0;
+    pages()[2].CreatedCnt = 0;
+    host.clearCalls();
+    EXPECT_EQ(db->NewPage(), 2);
+    EXPECT_EQ(host.count("hciintr"), 2u);
+    EXPECT_GT(pages()[1].NodeNdx, 0);
+    EXPECT_GT(pages()[2].NodeNdx, 0);
+    EXPECT_EQ(pages().PageCnt, 4);
+}
+
+TEST_F(PagesTest, SixPagesInUseRefuseTheSeventh) {
+    for (int16_t k = 0; k < 6; ++k) {
+        ASSERT_EQ(db->NewPage(), k);
+        makeInUse(k);
+    }
+    host.clearCalls();
+    EXPECT_EQ(db->NewPage(), -1);
+    EXPECT_EQ(db->GetLastErrMsg(), u"Too Many Open Pages");
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(PagesTest, NoNodeGivesMinusOneAndStillEndsTheConnection) {
+    host.onGetNodeNdx = [] { return int16_t(0); };
+    EXPECT_EQ(db->NewPage(), -1);
+    EXPECT_EQ(db->GetLastErrMsg(), u"No Open Connections");
+    EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hctintr"}));
+    EXPECT_EQ(host.last("hctintr").node, 0);
+    EXPECT_EQ(pages().PageCnt, 0);
+}
+
+TEST_F(PagesTest, RefusedConnectionKeepsTheNodeOutsideTheCount) {
+    host.onHciintr = [](char*, int32_t, int16_t*, char* msg, int16_t* msgLen, int32_t) {
+        writeText(msg, 140, msgLen, "bad plant");
+        return int16_t(7);
+    };
+    EXPECT_EQ(db->NewPage(), -7);
+    EXPECT_EQ(db->GetLastErrMsg(), u"DoDBConnect - bad plant");
+    EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hctintr"}));
+    EXPECT_EQ(pages().PageCnt, 0);
+    EXPECT_EQ(pages()[0].NodeNdx, 1);
+    EXPECT_FALSE(pages()[0].PageOpen);
+}
+
+TEST_F(PagesTest, MessageLengthAboveTheBufferGivesTheWholeBuffer) {
+    host.onHciintr = [](char* , int32_t, int16_t*, char* msg, int16_t* msgLen, int32_t) {
+        std::fill(msg, msg + 140, 'x');
+        *msgLen = 500;
+        return int16_t(3);
+    };
+    EXPECT_EQ(db->NewPage(), -3);
+    EXPECT_EQ(db->GetLastErrMsg(), u"DoDBConnect - " + BStr(140, u'x'));
+}
+
+TEST_F(PagesTest, FailedHandleCleanupEndsTheConnectionAndClosesTheFlag) {
+    host.onHchdele = [](int16_t*, int32_t) { return int16_t(-12); };
+    EXPECT_EQ(db->NewPage(), 12);  // the host status negated, as the caller gets it
+    EXPECT_EQ(db->GetLastErrMsg(), u"H_HDELE Sys Err -12");
+    EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele", "hctintr"}));
+    EXPECT_FALSE(pages()[0].PageOpen);  // a dead connection is never handed out again
+}
+
+TEST_F(PagesTest, UserChangeGoesWithEveryNewConnection) {
+    EXPECT_EQ(db->BeUser(u"PLANT", u"operator"), u"Set");
+    ASSERT_EQ(db->NewPage(), 0);
+    const HostCall& user = host.last("hcbeuser");
+    EXPECT_EQ(user.ints, (std::vector<int32_t>{5, 8, 0}));
+    EXPECT_EQ(user.buffers[0], "PLANT");
+    EXPECT_EQ(user.buffers[1], "operator");
+    EXPECT_EQ(user.node, 1);
+}
+
+TEST_F(PagesTest, RefusedUserChangeStillGivesAUsablePage) {
+    db->BeUser(u"D", u"u");
+    host.onHcbeuser = [](char*, int32_t*, char*, int32_t*, char* msg, int16_t* msgLen, int32_t) {
+        writeText(msg, 140, msgLen, "no such user");
+        return int16_t(4);
+    };
+    EXPECT_EQ(db->NewPage(), 0);
+    EXPECT_EQ(db->GetLastErrMsg(), u"DoDBConnect BeUser- no such user");
+    EXPECT_EQ(host.count("hctintr"), 0u);
+    EXPECT_TRUE(pages()[0].PageOpen);
+}
+
+TEST_F(PagesTest, EmptyUserNameMakesNoUserChange) {
+    db->BeUser(u"D", u"");
+    ASSERT_EQ(db->NewPage(), 0);
+    EXPECT_EQ(host.count("hcbeuser"), 0u);
+}
+
+TEST_F(PagesTest, NegativeMessageLengthRaisesAfterTheBookkeeping) {
+    db->BeUser(u"D", u"u");
+    host.onHcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t* msgLen, int32_t) {
+        *msgLen = -1;
+        return int16_t(4);
+    };
+    try {
+        db->NewPage();
+        FAIL() << "expected an automation error";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.code(), hresult::InvalidArg);
+    }
+    // The connection that was made is counted, so it is reused and closed in time.
+    EXPECT_EQ(pages().PageCnt, 1);
+    host.onHcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    host.clearCalls();
+    EXPECT_EQ(db->NewPage(), 0);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(PagesTest, PageDoneForgetsTagsAndKeepsTheConnection) {
+    ASSERT_EQ(db->NewPage(), 0);
+    Page& page = pages()[0];
+    page.TagCnt = 3;
+    page.CreatedCnt = 3;
+    page.updates.UpdCnt = 2;
+    page.PageDetail = 1;
+    int16_t index = 0;
+    EXPECT_EQ(db->HandleCnt(index), 3);
+    host.clearCalls();
+    EXPECT_EQ(db->PageDone(0), 0);
+    EXPECT_EQ(host.entries(), (Strings{"hchdele"}));
+    EXPECT_EQ(host.last("hchdele").ints[0], 0);
+    EXPECT_EQ(db->HandleCnt(index), 0);
+    EXPECT_EQ(page.CreatedCnt, 0);
+    EXPECT_EQ(page.updates.UpdCnt, 0);
+    EXPECT_EQ(page.PageDetail, 0);
+    EXPECT_EQ(page.NodeNdx, 1);
+    host.clearCalls();
+    EXPECT_EQ(db->NewPage(), 0);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(PagesTest, PageDoneReportsTheNegatedStatus) {
+    ASSERT_EQ(db->NewPage(), 0);
+    makeInUse(0);
+    ASSERT_EQ(db->NewPage(), 1);
+    makeInUse(1);
+    ASSERT_EQ(db->NewPage(), 2);
+    makeInUse(2);
+    ASSERT_EQ(db->NewPage(), 3);
+    EXPECT_EQ(db->PageDone(3), 3);
+    host.onHchdele = [](int16_t*, int32_t) { return int16_t(9); };
+    EXPECT_EQ(db->PageDone(2), -9);
+    EXPECT_EQ(pages()[2].CreatedCnt, 0);  // already emptied
+}
+
+TEST_F(PagesTest, BadIndicesChangeNothing) {
+    for (int16_t bad : {int16_t(-32768), int16_t(-1), int16_t(6), int16_t(32767)}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(db->DBClose(bad), -1);
+        EXPECT_EQ(db->PageDone(bad), -1);
+        int16_t index = bad;
+        EXPECT_EQ(db->HandleCnt(index), -1);
+        EXPECT_EQ(index, bad);
+    }
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(PagesTest, DBCloseEndsTheConnectionWhateverTheStatus) {
+    ASSERT_EQ(db->NewPage(), 0);
+    host.clearCalls();
+    host.onHctintr = [](int32_t) { return int16_t(5); };
+    EXPECT_EQ(db->DBClose(0), 5);
+    EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr"}));
+    EXPECT_EQ(pages()[0].NodeNdx, 0);
+    EXPECT_FALSE(pages()[0].PageOpen);
+    // A page without a connection still goes to the library, with node 0.
+    host.clearCalls();
+    host.onHctintr = [](int32_t) { return int16_t(0); };
+    EXPECT_EQ(db->DBClose(3), 0);
+    EXPECT_EQ(host.last("hctintr").node, 0);
+}
+
+TEST_F(PagesTest, ConnectStringIsStoredAsGiven) {
+    EXPECT_EQ(db->DBConnect(u""), 0);
+    ASSERT_EQ(db->NewPage(), 0);
+    EXPECT_EQ(host.last("hciintr").ints[0], 0);
+    BStr text(25, u'c');
+    EXPECT_EQ(db->DBConnect(text), 0);
+    EXPECT_EQ(db->ConnectString(), text);
+    EXPECT_EQ(db->CSLen(), 25);
+    EXPECT_EQ(db->DBConnect(BStr(40000, u'x')), 0);
+    EXPECT_EQ(db->CSLen(), 32767);  // saturates where 16 bits end
+}
+
+TEST_F(PagesTest, DestructionClosesOnlyConnectedPagesBelowTheCount) {
+    for (int16_t k = 0; k < 3; ++k) {
+        ASSERT_EQ(db->NewPage(), k);
+        makeInUse(k);
+    }
+    db->DBClose(1);
+    pages()[4].NodeNdx = 9;  // outside the count: never looked at
+    host.clearCalls();
+    db.reset();
+    EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr", "hchdele", "hctintr"}));
+    EXPECT_EQ(host.calls[1].node, 1);
+    EXPECT_EQ(host.calls[3].node, 3);
+}
+
+TEST_F(PagesTest, MissingLibraryRaisesAndALaterCallTriesAgain) {
+    bool missing = true;
+    host.beforeCall = [&](std::string_view) {
+        if (missing) throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
+    };
+    EXPECT_THROW(db->NewPage(), AutomationError);
+    EXPECT_EQ(pages().PageCnt, 0);
+    missing = false;
+    EXPECT_EQ(db->NewPage(), 0);
+    host.beforeCall = nullptr;  // `missing` goes out of scope before the object does
+}
+
+TEST_F(PagesTest, LastComMsgIsTheLibrarysOwn) {
+    host.lastComMsg = "link up";
+    EXPECT_EQ(db->LastComMsg(), u"link up");
+    EXPECT_EQ(host.last("GetLastComMsg").ints[0], 0);
+    host.lastComMsg.clear();
+    EXPECT_EQ(db->LastComMsg(), u"");
+    host.onGetLastComMsg = [](char*, int16_t* msgLen) {
+        *msgLen = -5;
+        return int16_t(0);
+    };
+    EXPECT_THROW(db->LastComMsg(), AutomationError);
+    EXPECT_EQ(db->Test(), u"Functional test verified.");  // still usable
+}
+
+TEST_F(PagesTest, DiagnosticsDoNothing) {
+    db->DebugPrint(u"x");
+    db->DebugMessage(BStr());
+    db->DebugAssert(Variant(false));
+    db->DebugAssert(Variant::null());
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(db->Test(), u"Functional test verified.");
+}
+
+}  // namespace
+}  // namespace vantry::testing

@@ -2,7 +2,9 @@
 
 namespace hostsim {
 
-Call::Call(const char* entry) : host_(Host::instance()), entry_(entry), lock_(host_.mutex()) {}
+Call::Call(const char* entry) : host_(Host::instance()), entry_(entry), lock_(host_.mutex()) {
+    host_.countCall(entry);
+}
 
 std::optional<int16_t> Call::injected() {
     auto status = host_.takeFailure(entry_);

@@ -84,6 +84,13 @@ int64_t hostsim_clock_ms(void) {
     return host.clock().nowMs();
 }
 
+long hostsim_call_count(const char* entry) {
+    if (!entry || !isEntryPoint(entry)) return -1;
+    Host& host = Host::instance();
+    std::lock_guard<std::mutex> lock(host.mutex());
+    return host.callCount(entry);
+}
+
 void hostsim_instant_sleep(int on) { Host::instance().instantSleep = on != 0; }
 
 }  // extern "C"

@@ -42,6 +42,11 @@ void Host::endNode(int32_t node) {
     if (Node* entry = nodeInUse(node)) *entry = Node();
 }
 
+long Host::callCount(const std::string& entry) const {
+    auto counted = calls_.find(entry);
+    return counted == calls_.end() ? 0 : counted->second;
+}
+
 int Host::nodesInUse() const {
     int count = 0;
     for (const Node& node : nodes_) count += node.inUse ? 1 : 0;
@@ -74,6 +79,7 @@ void Host::reset() {
     nodeLimit_ = kDefaultNodeLimit;
     plants_.clear();  // serials go on counting, so identifiers from before stay invalid
     failures_.clear();
+    calls_.clear();
     message_.clear();
     clock_.reset();
     instantSleep = false;

@@ -59,6 +59,8 @@ public:
     const std::string& message() const { return message_; }
     SimClock& clock() { return clock_; }
     void armFailure(std::string entry, int16_t status) { failures_[std::move(entry)] = status; }
+    void countCall(const char* entry) { ++calls_[entry]; }
+    long callCount(const std::string& entry) const;
     void reset();
 
     // ---- without the lock ----
@@ -73,6 +75,7 @@ private:
     std::map<std::string, std::shared_ptr<Plant>> plants_;
     uint32_t nextSerial_ = 0x5100;
     std::map<std::string, int16_t, std::less<>> failures_;
+    std::map<std::string, long, std::less<>> calls_;
     std::string message_;
     SimClock clock_;
 };

@@ -47,7 +47,7 @@ extern "C" {
 #endif
 
 /* Back to the state of a freshly loaded library: no nodes, no plants, no failures armed,
- * the clock running from 0, HSleep sleeping, 32 nodes. */
+ * no calls counted, the clock running from 0, HSleep sleeping, 32 nodes. */
 HOSTSIM_API void hostsim_reset(void);
 
 /* How many nodes GetNodeNdx may hand out (1 to 256). Returns 0, or -1 for a bad count. */
@@ -65,10 +65,15 @@ HOSTSIM_API int hostsim_restore_link(int32_t node);
  * For GetNodeNdx the status is what it returns. Returns 0, or -1 for an unknown name. */
 HOSTSIM_API int hostsim_fail_next(const char *entry, int16_t status);
 
-/* The simulated clock: runs with real time unless frozen; stepping moves it either way. */
+/* The simulated clock: runs with real time unless frozen; stepping moves it forward either
+ * way (a negative step does nothing). */
 HOSTSIM_API void hostsim_freeze_clock(int frozen);
 HOSTSIM_API void hostsim_step_clock(int32_t milliseconds);
 HOSTSIM_API int64_t hostsim_clock_ms(void);
+
+/* Calls of the named entry point since the library was loaded or reset, or -1 for an
+ * unknown name: how many host calls a page costs. */
+HOSTSIM_API long hostsim_call_count(const char *entry);
 
 /* Non-zero: HSleep returns at once instead of sleeping. */
 HOSTSIM_API void hostsim_instant_sleep(int on);

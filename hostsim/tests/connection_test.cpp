@@ -140,6 +140,9 @@ TEST_F(NodesTest, AnArmedFailureAnswersTheNextCallOnlyAndTouchesNothing) {
     EXPECT_EQ(hcgetre(&count, &handle, &value, node), 0);
     EXPECT_NE(value, -7);
 
+    EXPECT_EQ(hostsim_call_count("hcgetre"), 2);  // the failed call counts too
+    EXPECT_EQ(hostsim_call_count("hcnosuch"), -1);
+
     ASSERT_EQ(hostsim_fail_next("GetNodeNdx", 0), 0);
     EXPECT_EQ(GetNodeNdx(), 0);
     EXPECT_EQ(hostsim_fail_next("hcnosuch", 1), -1);

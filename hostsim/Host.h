@@ -33,7 +33,6 @@ struct Node {
     bool inUse = false;      // handed out by GetNodeNdx and not yet ended
     bool connected = false;  // hciintr accepted its connect string
     bool linkCut = false;
-    bool waiting = false;    // between SetWaitTime and ClearWaitTime
     std::shared_ptr<Plant> plant;
     std::vector<NodeHandle> handles;  // handle h is entry h - 1
     size_t nextScan = 0;              // where the next hcqupdt starts, so no handle starves

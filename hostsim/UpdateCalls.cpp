@@ -1,5 +1,7 @@
 // Entry points of update polling. A node's update signal is set while one of its handles
-// has a change that hcqupdt has not delivered yet.
+// has a change that hcqupdt has not delivered yet. Changes are signalled the moment they
+// happen, so the simulated host keeps no wait time: ClearWaitTime and SetWaitTime only
+// check the node.
 #include <string>
 
 #include "Call.h"
@@ -26,20 +28,14 @@ extern "C" {
 int16_t HOSTLINK_CALL ClearWaitTime(int32_t node) {
     return runCall("ClearWaitTime", [&](Call& call) -> int16_t {
         int16_t status = 0;
-        Node* entry = call.connected(node, status, false);
-        if (!entry) return status;
-        entry->waiting = false;
-        return 0;
+        return call.connected(node, status, false) ? int16_t(0) : status;
     });
 }
 
 int16_t HOSTLINK_CALL SetWaitTime(int32_t node) {
     return runCall("SetWaitTime", [&](Call& call) -> int16_t {
         int16_t status = 0;
-        Node* entry = call.connected(node, status, false);
-        if (!entry) return status;
-        entry->waiting = true;
-        return 0;
+        return call.connected(node, status, false) ? int16_t(0) : status;
     });
 }
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "HostSimTest.h"
+#include "hostsim_fixture.h"
 
 namespace hostsim::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Displays: choices, entry prompts, detail requests and moves.
 #include <string>
 
-#include "HostSimTest.h"
+#include "hostsim_fixture.h"
 
 namespace hostsim::testing {
 namespace {

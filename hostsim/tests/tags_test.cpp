@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "HostSimTest.h"
+#include "hostsim_fixture.h"
 
 namespace hostsim::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "HostSimTest.h"
+#include "hostsim_fixture.h"
 
 namespace hostsim::testing {
 namespace {

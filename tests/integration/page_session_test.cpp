@@ -1,5 +1,5 @@
 // Opening, refusing and ending pages, and the interactive displays, over the simulator.
-#include "PageSessionTest.h"
+#include "session_fixture.h"
 #include "platform/DynamicLibrary.h"
 
 namespace vantry::integration {

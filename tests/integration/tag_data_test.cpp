@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "PageSessionTest.h"
+#include "session_fixture.h"
 
 namespace vantry::integration {
 namespace {

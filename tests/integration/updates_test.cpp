@@ -1,7 +1,7 @@
 // Update notification on a page, over the simulator: changes arriving, chunks, a cut link.
 #include <set>
 
-#include "PageSessionTest.h"
+#include "session_fixture.h"
 
 namespace vantry::integration {
 namespace {

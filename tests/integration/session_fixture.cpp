@@ -1,4 +1,4 @@
-#include "PageSessionTest.h"
+#include "session_fixture.h"
 
 #include "hostlink/hostlink.h"
 

@@ -1,4 +1,4 @@
-#include "HostSimTest.h"
+#include "hostsim_fixture.h"
 
 #include <algorithm>
 

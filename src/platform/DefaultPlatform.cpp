@@ -1,6 +1,7 @@
 #include "hostlink/LoadedHostLink.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Platform.h"
+#include "platform/SystemServices.h"
 
 namespace vantry {
 
@@ -9,6 +10,10 @@ Platform defaultPlatform() {
     platform.host = std::make_shared<LoadedHostLink>(hostLibraryName());
     platform.timers = threadTimerFactory();
     platform.events = threadEventPump();
+    platform.registry = systemRegistry();
+    platform.metabase = systemMetabase();
+    platform.security = systemThreadSecurity();
+    platform.directory = systemDirectoryClients();
     return platform;
 }
 

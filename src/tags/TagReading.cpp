@@ -98,7 +98,7 @@ BStr ReadValue(const Page& page, int16_t handle, HostLink& host, int16_t& readSt
         }
         case kRealUse: {
             int16_t k = cache.FindRealSlot(handle);
-            return k >= 0 ? doubleToText(cache.GetRealValue(k))
+            return k >= 0 ? cache.GetRealText(k)
                           : SingleRealRead(page, handle, host, readStatus);
         }
         case kSumUse:

@@ -51,6 +51,7 @@ bool ValueCache::appendAscii(int16_t handle) {
 }
 
 bool ValueCache::appendReal(int16_t handle) {
+    if (RealCnt >= 0 && RealCnt < kTagEntries) realTextLen_[static_cast<size_t>(RealCnt)] = 0;
     return append(RealList, RealCnt, realFirst_, handle);
 }
 
@@ -80,6 +81,20 @@ void ValueCache::indexAscii() {
     }
 }
 
-void ValueCache::indexReal() { rebuild(RealList, RealCnt, realFirst_); }
+BStr ValueCache::GetRealText(int16_t k) const {
+    auto slot = static_cast<size_t>(k);
+    if (uint8_t kept = realTextLen_[slot]) return BStr(realText_[slot].data(), kept - 1u);
+    BStr text = doubleToText(RealVal[slot]);
+    if (text.size() < kRealTextSize) {
+        std::copy(text.begin(), text.end(), realText_[slot].begin());
+        realTextLen_[slot] = static_cast<uint8_t>(text.size() + 1);
+    }
+    return text;
+}
+
+void ValueCache::indexReal() {
+    rebuild(RealList, RealCnt, realFirst_);
+    realTextLen_.fill(0);  // the library has just written new values
+}
 
 }  // namespace vantry

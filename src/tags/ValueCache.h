@@ -52,6 +52,9 @@ struct ValueCache {
     // where AsciiBuf ends first, empty when the start lies beyond it.
     BStr GetAsciiValue(int16_t k) const;
     double GetRealValue(int16_t k) const { return RealVal[static_cast<size_t>(k)]; }
+    // GetRealValue(k) as text. The text is kept once made, until the list is fetched or
+    // changed again, so a refresh does not format the same double on every read.
+    BStr GetRealText(int16_t k) const;
 
     // After a fetch: the list's positions and, for ASCII, the starts of the values.
     void indexAscii();
@@ -61,6 +64,10 @@ private:
     std::array<int16_t, kHandleSlots> asciiFirst_{};
     std::array<int16_t, kHandleSlots> realFirst_{};
     std::array<int32_t, kTagEntries> asciiStart_{};  // 0-based; sums of 16-bit lengths need 32 bits
+
+    static constexpr size_t kRealTextSize = 24;  // "-4.94065645841247E-324" and room to spare
+    mutable std::array<std::array<char16_t, kRealTextSize>, kTagEntries> realText_{};
+    mutable std::array<uint8_t, kTagEntries> realTextLen_{};  // 0: not made yet, else length + 1
 };
 
 }  // namespace vantry

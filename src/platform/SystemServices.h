@@ -1,0 +1,23 @@
+// This platform's bindings of the identity and directory services; defaultPlatform() fills
+// a Platform with them. Each call gives fresh objects: nothing is shared between callers.
+#pragma once
+
+#include <memory>
+
+#include "platform/Platform.h"
+
+namespace vantry {
+
+// Windows: the real narrow registry functions. Linux: an in-memory registry holding this
+// machine's active computer name (from gethostname).
+std::shared_ptr<RegistryApi> systemRegistry();
+// Windows: CoGetObject on the path, properties through IDispatch by name. Linux: an empty
+// in-memory metabase, so that every path fails to bind.
+std::shared_ptr<Metabase> systemMetabase();
+// Windows: the thread token functions. Linux: a per-thread impersonation slot.
+std::shared_ptr<ThreadSecurity> systemThreadSecurity();
+// Windows: CoCreateInstance of the directory client's class. Linux: an empty registry of
+// in-process directory clients, so that creation fails.
+std::shared_ptr<DirectoryClientFactory> systemDirectoryClients();
+
+}  // namespace vantry

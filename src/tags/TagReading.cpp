@@ -149,8 +149,8 @@ BStr ReadTag(PageTable& pages, int16_t handle, int16_t p, HostLink& host) {
     BStr value = ReadValue(page, handle, host, readStatus);
     page.CreatedCnt = page.TagCnt;
     if (readStatus != 0)
-        return LinkErrorText(handle, page.NodeNdx, readStatus, u" GETAS ", page.CreatedCnt);
-    return value;
+        value = LinkErrorText(handle, page.NodeNdx, readStatus, u" GETAS ", page.CreatedCnt);
+    return value;  // one named result: returned in place, never copied (the hot path)
 }
 
 }  // namespace vantry

@@ -83,7 +83,10 @@ void ValueCache::indexAscii() {
 
 BStr ValueCache::GetRealText(int16_t k) const {
     auto slot = static_cast<size_t>(k);
-    if (uint8_t kept = realTextLen_[slot]) return BStr(realText_[slot].data(), kept - 1u);
+    if (uint8_t kept = realTextLen_[slot]) {
+        const char16_t* text = realText_[slot].data();
+        return BStr(text, text + (kept - 1u));  // short texts: a plain loop beats memmove
+    }
     BStr text = doubleToText(RealVal[slot]);
     if (text.size() < kRealTextSize) {
         std::copy(text.begin(), text.end(), realText_[slot].begin());

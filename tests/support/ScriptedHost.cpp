@@ -115,15 +115,18 @@ HostCall& ScriptedHost::record(std::string_view entry, int32_t node) {
     auto total = totals.find(entry);
     if (total == totals.end()) total = totals.emplace(std::string(entry), 0).first;
     ++total->second;
-    HostCall call{std::string(entry), node, {}, {}, {}, {}, {}, {}};
-    if (!keepCalls) return scratch_ = std::move(call);
-    calls.push_back(std::move(call));
+    if (!keepCalls) {  // long runs only count: one scratch record, no arguments kept
+        scratch_ = HostCall{};
+        return scratch_;
+    }
+    calls.push_back(HostCall{std::string(entry), node, {}, {}, {}, {}, {}, {}});
     return calls.back();  // stays valid: answers never call back into the host
 }
 
 namespace {
 
 void addBuffer(HostCall& call, const char* buffer, size_t size) {
+    if (call.entry.empty()) return;  // a counting-only record
     call.buffers.emplace_back(buffer, size);
     call.bufferAddresses.push_back(buffer);
 }
@@ -205,12 +208,14 @@ int16_t ScriptedHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int
     addBuffer(c, msg, 255);
     c.bufferAddresses.push_back(tagIds);
     c.bufferAddresses.push_back(statuses);
-    auto* ids = static_cast<const TagIdBlock*>(tagIds);
-    for (int16_t k = 0; k < *count; ++k) {
-        c.handles.push_back(uses[k]);
-        c.ids.push_back(ids[k]);
+    if (keepCalls) {
+        auto* ids = static_cast<const TagIdBlock*>(tagIds);
+        for (int16_t k = 0; k < *count; ++k) {
+            c.handles.push_back(uses[k]);
+            c.ids.push_back(ids[k]);
+        }
+        for (int16_t k = 0; k < *count; ++k) c.ints.push_back(extras[k]);
     }
-    for (int16_t k = 0; k < *count; ++k) c.ints.push_back(extras[k]);
     int16_t s = onHchcrea(detail, count, tagIds, uses, extras, text, textLen, msg, problems,
                           statuses, node);
     c.intsOut = {*detail, *count, *textLen, *problems};
@@ -222,7 +227,7 @@ int16_t ScriptedHost::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles
                               int16_t* lengths, int32_t node) {
     HostCall& c = record("hcgetas", node);
     c.ints = {*count, *bufSize, *returned};
-    c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
+    if (keepCalls) c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
     addBuffer(c, values, clampedSize(*bufSize));
     c.bufferAddresses.push_back(statuses);
     c.bufferAddresses.push_back(lengths);
@@ -234,7 +239,7 @@ int16_t ScriptedHost::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles
 int16_t ScriptedHost::hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) {
     HostCall& c = record("hcgetre", node);
     c.ints = {*count};
-    c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
+    if (keepCalls) c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
     c.bufferAddresses.push_back(values);
     int16_t s = onHcgetre(count, handles, values, node);
     c.intsOut = {*count};
@@ -283,7 +288,7 @@ int16_t ScriptedHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handle
     int16_t s = onHcqupdt(maxCount, count, handles, scratch, node);
     c.intsOut = {*maxCount, *count};
     int16_t delivered = std::clamp<int16_t>(*count, 0, 1201);
-    c.handles.assign(handles, handles + delivered);
+    if (keepCalls) c.handles.assign(handles, handles + delivered);
     return s;
 }
 

@@ -221,6 +221,8 @@ void expectSameAnswers(const std::vector<Answer>& got, const std::vector<Answer>
     }
 }
 
+void PrintTo(const RoadCase& road, std::ostream* os) { *os << road.name; }
+
 class FaultInjection : public ::testing::TestWithParam<RoadCase> {};
 
 TEST_P(FaultInjection, EveryHostCallFailingInEveryWay) {

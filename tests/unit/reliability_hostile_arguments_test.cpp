@@ -45,7 +45,9 @@ void callEveryMember(DBInterface& db, bool full) {
             int16_t h = a, p = b;
             survive([&] {
                 BStr name = db.RetTagName(h, p);
-                if (b >= 0 && b <= 5 && a >= 1 && a <= 1201) EXPECT_EQ(name.size(), 80u);
+                if (b >= 0 && b <= 5 && a >= 1 && a <= 1201) {
+                    EXPECT_EQ(name.size(), 80u);
+                }
             });
             survive([&] { db.RetUse(h, p); });
             survive([&] { db.RetExtra(h, p); });

@@ -130,13 +130,15 @@ HRESULT DBInterfaceObject::NewPage(short* result) {
     }
 }
 
-HRESULT DBInterfaceObject::RetTagName(short* Handle, short* PageNdx, BSTR* result) {
+// The three read-back members share their in/out handling.
+HRESULT DBInterfaceObject::readBack(BStr (DBInterface::*member)(int16_t&, int16_t&),
+                                    short* Handle, short* PageNdx, BSTR* result) {
     try {
         requireOut(Handle);
         requireOut(PageNdx);
         requireOut(result);
         int16_t handle = *Handle, page = *PageNdx;
-        BSTR text = resultString(core_->RetTagName(handle, page));
+        BSTR text = resultString(((*core_).*member)(handle, page));
         *Handle = handle;
         *PageNdx = page;
         *result = text;
@@ -144,38 +146,18 @@ HRESULT DBInterfaceObject::RetTagName(short* Handle, short* PageNdx, BSTR* resul
     } catch (...) {
         return fail();
     }
+}
+
+HRESULT DBInterfaceObject::RetTagName(short* Handle, short* PageNdx, BSTR* result) {
+    return readBack(&DBInterface::RetTagName, Handle, PageNdx, result);
 }
 
 HRESULT DBInterfaceObject::RetUse(short* Handle, short* PageNdx, BSTR* result) {
-    try {
-        requireOut(Handle);
-        requireOut(PageNdx);
-        requireOut(result);
-        int16_t handle = *Handle, page = *PageNdx;
-        BSTR text = resultString(core_->RetUse(handle, page));
-        *Handle = handle;
-        *PageNdx = page;
-        *result = text;
-        return S_OK;
-    } catch (...) {
-        return fail();
-    }
+    return readBack(&DBInterface::RetUse, Handle, PageNdx, result);
 }
 
 HRESULT DBInterfaceObject::RetExtra(short* Handle, short* PageNdx, BSTR* result) {
-    try {
-        requireOut(Handle);
-        requireOut(PageNdx);
-        requireOut(result);
-        int16_t handle = *Handle, page = *PageNdx;
-        BSTR text = resultString(core_->RetExtra(handle, page));
-        *Handle = handle;
-        *PageNdx = page;
-        *result = text;
-        return S_OK;
-    } catch (...) {
-        return fail();
-    }
+    return readBack(&DBInterface::RetExtra, Handle, PageNdx, result);
 }
 
 HRESULT DBInterfaceObject::AddTagName(BSTR TagName, short Detail, short Use, short PageNdx,

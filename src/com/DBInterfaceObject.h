@@ -63,6 +63,9 @@ public:
     HRESULT STDMETHODCALLTYPE DebugAssert(VARIANT vntExpr) override;
 
 private:
+    HRESULT readBack(BStr (vantry::DBInterface::*member)(int16_t&, int16_t&), short* Handle,
+                     short* PageNdx, BSTR* result);
+
     std::unique_ptr<vantry::DBInterface> core_;
 };
 

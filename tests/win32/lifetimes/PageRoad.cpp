@@ -88,7 +88,11 @@ RoadOutcome PageRoad::run(_DBInterface* db, const std::function<void(int step)>&
 
     beforeStep(step++);
     short page = -1;
-    if (record.call("NewPage", db->NewPage(&page))) record.expect(page >= 0, "NewPage", std::to_string(page));
+    if (record.call("NewPage", db->NewPage(&page)) && page < 0) {
+        UniqueBstr message;
+        db->GetLastErrMsg(message.put());
+        record.expect(false, "NewPage", std::to_string(page) + " (" + narrow(text(message)) + ")");
+    }
 
     beforeStep(step++);
     for (short k = 0; k < count; ++k) {
@@ -130,19 +134,31 @@ RoadOutcome PageRoad::run(_DBInterface* db, const std::function<void(int step)>&
             record.expect(::SysStringLen(choice.get()) > 0, "GetChoice", "an empty choice");
     }
 
+    // A poll that finds the link broken marks the page as no longer open; the page then
+    // releases and closes it, so that the next NewPage connects afresh instead of holding the
+    // dead one (a page closed with its tags still counted is not reopened until the idle
+    // timer trims it).
     beforeStep(step++);
-    {
-        short changed = -1;
-        if (record.call("NextUpdateNoWait", db->NextUpdateNoWait(page, &changed)))
-            record.expect(changed >= 0 && changed <= count, "NextUpdateNoWait", std::to_string(changed));
-        changed = -1;
-        if (record.call("GetNextUpdate", db->GetNextUpdate(page, &changed)))
-            record.expect(changed >= 0 && changed <= count, "GetNextUpdate", std::to_string(changed));
-    }
+    bool lost = false;
+    auto polled = [&](const char* member, HRESULT hr, short changed) {
+        if (!record.call(member, hr)) return;
+        record.expect(changed >= 0 && changed <= count, member, std::to_string(changed));
+        lost = lost || changed < 0;
+    };
+    short changed = -1;
+    HRESULT hr = db->NextUpdateNoWait(page, &changed);
+    polled("NextUpdateNoWait", hr, changed);
+    changed = -1;
+    hr = db->GetNextUpdate(page, &changed);
+    polled("GetNextUpdate", hr, changed);
 
     beforeStep(step++);
-    short done = -1;
-    if (record.call("PageDone", db->PageDone(page, &done))) record.expect(done == page, "PageDone", std::to_string(done));
+    short status = -1;
+    if (record.call("PageDone", db->PageDone(page, &status))) record.expect(status == page, "PageDone", std::to_string(status));
+    if (lost) {
+        ++outcome.pagesClosed;
+        if (record.call("DBClose", db->DBClose(page, &status))) record.expect(status == 0, "DBClose", std::to_string(status));
+    }
     return outcome;
 }
 

@@ -19,6 +19,7 @@ namespace vantry::lifetimes {
 struct RoadOutcome {
     int calls = 0;          // member calls made
     int failedCalls = 0;    // of which returned a failed HRESULT
+    int pagesClosed = 0;    // pages closed because a poll found the link broken
     std::vector<std::string> faults;  // unclean answers while the link was up
     bool clean() const { return faults.empty(); }
 };

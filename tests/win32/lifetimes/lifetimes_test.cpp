@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -231,6 +232,49 @@ TEST_F(Lifetimes, ObjectsReleasedWithOpenPagesCloseThem) {
     factory.reset();
     EXPECT_EQ(S_OK, vantryDll().canUnloadNow());
     expectNoGrowth(before, after);
+}
+
+
+// The soak's cut in small: the link cut ahead of each step of the road in turn and restored
+// after it; the same object's next road is clean, holds one node, and opens page 0 again.
+TEST_F(Lifetimes, AnObjectRecoversFromALinkCutAtEveryStepOfTheRoad) {
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(S_OK, vantryDll().getClassObject(CLSID_DBInterface, IID_IClassFactory, factory.put_void()));
+    ComPtr<_DBInterface> db;
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__DBInterface, db.put_void()));
+    ASSERT_TRUE(connect(db.get()));
+    const PageRoad road(4);
+    ASSERT_TRUE(road.run(db.get()).clean());
+
+    int closed = 0;
+    for (int cutAt = 0; cutAt < road.steps(); ++cutAt) {
+        SCOPED_TRACE("link cut ahead of step " + std::to_string(cutAt));
+        bool up = true;
+        RoadOutcome cut = road.run(
+            db.get(),
+            [&](int step) {
+                if (step != cutAt) return;
+                EXPECT_EQ(1, simulator().cutAllLinks()) << "the page's node";
+                up = false;
+            },
+            [&] { return up; });
+        EXPECT_TRUE(cut.clean()) << join(cut.faults);  // no unclean answer before the cut
+        closed += cut.pagesClosed;
+        simulator().restoreAllLinks();  // a page closed after a lost poll has no node left to restore
+
+        RoadOutcome after = road.run(db.get());
+        EXPECT_TRUE(after.clean()) << join(after.faults);
+        EXPECT_EQ(0, after.pagesClosed);
+        EXPECT_EQ(1, simulator().nodesInUse());
+        short page = -1;
+        ASSERT_EQ(S_OK, db->NewPage(&page));
+        EXPECT_EQ(0, page);
+        short done = -1;
+        ASSERT_EQ(S_OK, db->PageDone(page, &done));
+    }
+    EXPECT_GT(closed, 0) << "some cut reached the update poll";
+    db.reset();
+    EXPECT_EQ(0, simulator().nodesInUse());
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// Vantry.dll and the simulated hostlink.dll, loaded into this process by their build paths.
+//
+// The simulator is loaded first and held for the life of the process: the component's own
+// LoadLibrary("hostlink.dll") then finds this copy by name, and the plant, its nodes and its
+// call counts survive the objects that come and go.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win32/WinHandles.h"
+
+namespace vantry::lifetimes {
+
+// "/work/x/y" -> "Z:\work\x\y": Wine maps Z: to the Unix root.
+std::wstring windowsPath(const char* unixPath);
+
+struct VantryDll {
+    explicit VantryDll(const char* unixPath);  // throws std::runtime_error
+    std::wstring path;
+    win32::UniqueLibrary module;
+    HRESULT(STDAPICALLTYPE* registerServer)() = nullptr;
+    HRESULT(STDAPICALLTYPE* canUnloadNow)() = nullptr;
+    HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, void**) = nullptr;
+};
+
+// The simulator's control functions (hostsim.h), found by name in the loaded library.
+struct SimulatedHost {
+    explicit SimulatedHost(const char* unixPath);  // throws std::runtime_error
+    win32::UniqueLibrary module;
+    void (*reset)() = nullptr;
+    int (*nodesInUse)() = nullptr;
+    int (*cutLink)(int32_t node) = nullptr;
+    int (*restoreLink)(int32_t node) = nullptr;
+    void (*instantSleep)(int on) = nullptr;
+    long (*callCount)(const char* entry) = nullptr;
+
+    // Cuts (or restores) the link of every node in use; returns how many it reached.
+    int cutAllLinks();
+    int restoreAllLinks();
+};
+
+}  // namespace vantry::lifetimes

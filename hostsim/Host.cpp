@@ -1,0 +1,111 @@
+#include "Host.h"
+
+#include <cstring>
+
+namespace hostsim {
+
+namespace {
+constexpr size_t kPlantsKeptIdle = 16;  // plants without a connection kept for reconnects
+}
+
+Host& Host::instance() {
+    static Host host;
+    return host;
+}
+
+std::optional<int16_t> Host::takeFailure(std::string_view entry) {
+    auto armed = failures_.find(entry);
+    if (armed == failures_.end()) return std::nullopt;
+    int16_t status = armed->second;
+    failures_.erase(armed);
+    return status;
+}
+
+int16_t Host::handOutNode() {
+    for (int n = 1; n <= nodeLimit_; ++n) {
+        Node& node = nodes_[n - 1];
+        if (!node.inUse) {
+            node = Node();
+            node.inUse = true;
+            return static_cast<int16_t>(n);
+        }
+    }
+    return 0;
+}
+
+Node* Host::nodeInUse(int32_t node) {
+    if (node < 1 || node > kMostNodes || !nodes_[node - 1].inUse) return nullptr;
+    return &nodes_[node - 1];
+}
+
+void Host::endNode(int32_t node) {
+    if (Node* entry = nodeInUse(node)) *entry = Node();
+}
+
+long Host::callCount(const std::string& entry) const {
+    auto counted = calls_.find(entry);
+    return counted == calls_.end() ? 0 : counted->second;
+}
+
+int Host::nodesInUse() const {
+    int count = 0;
+    for (const Node& node : nodes_) count += node.inUse ? 1 : 0;
+    return count;
+}
+
+std::shared_ptr<Plant> Host::plantFor(const ConnectOptions& options) {
+    std::string key = options.key();
+    auto known = plants_.find(key);
+    if (known != plants_.end()) return known->second;
+    // A plant lives on while no one is connected (its state is the plant's, not a page's),
+    // but idle plants beyond a few are let go.
+    size_t idle = 0;
+    for (const auto& entry : plants_) idle += entry.second.use_count() == 1 ? 1 : 0;
+    for (auto entry = plants_.begin(); idle >= kPlantsKeptIdle && entry != plants_.end();) {
+        if (entry->second.use_count() == 1) {
+            entry = plants_.erase(entry);
+            --idle;
+        } else {
+            ++entry;
+        }
+    }
+    auto plant = std::make_shared<Plant>(options, nextSerial_++, clock_.nowMs());
+    plants_.emplace(std::move(key), plant);
+    return plant;
+}
+
+void Host::reset() {
+    for (Node& node : nodes_) node = Node();
+    nodeLimit_ = kDefaultNodeLimit;
+    plants_.clear();  // serials go on counting, so identifiers from before stay invalid
+    failures_.clear();
+    calls_.clear();
+    message_.clear();
+    clock_.reset();
+    instantSleep = false;
+}
+
+void encodeTagId(void* block, uint32_t serial, int32_t tag) {
+    uint32_t number = static_cast<uint32_t>(tag) + 1;
+    unsigned char bytes[8];
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<unsigned char>(number >> (8 * i));
+        bytes[4 + i] = static_cast<unsigned char>(serial >> (8 * i));
+    }
+    std::memcpy(block, bytes, sizeof bytes);
+}
+
+std::optional<int32_t> decodeTagId(const void* block, const Plant& plant) {
+    unsigned char bytes[8];
+    std::memcpy(bytes, block, sizeof bytes);
+    uint32_t number = 0, serial = 0;
+    for (int i = 0; i < 4; ++i) {
+        number |= uint32_t(bytes[i]) << (8 * i);
+        serial |= uint32_t(bytes[4 + i]) << (8 * i);
+    }
+    if (serial != plant.serial() || number < 1 || number > uint32_t(plant.tagCount()))
+        return std::nullopt;
+    return static_cast<int32_t>(number - 1);
+}
+
+}  // namespace hostsim

@@ -1,0 +1,28 @@
+// The component where no host library can be found: every call that needs it raises the
+// automation error, and the object stays usable.
+#include <gtest/gtest.h>
+
+#include "core/DBInterface.h"
+
+namespace vantry {
+namespace {
+
+TEST(MissingHostLibrary, EveryHostCallRaisesFileNotFoundAndIsTriedAgain) {
+    DBInterface db;
+    db.DBConnect(u"plant=demo");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            db.NewPage();
+            FAIL() << "there is no host library to load";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.code(), hresult::FileNotFound);
+            EXPECT_EQ(e.description(), u"File not found: hostlink");
+        }
+    }
+    EXPECT_THROW(db.LastComMsg(), AutomationError);
+    EXPECT_EQ(db.Test(), u"Functional test verified.");
+    EXPECT_EQ(db.ConnectString(), u"plant=demo");
+}
+
+}  // namespace
+}  // namespace vantry

@@ -71,8 +71,6 @@ std::shared_ptr<InProcessDirectoryClients> sharedClients() {
     return clients;
 }
 
-std::string narrowText(const BStr& text) { return toUtf8(text); }
-
 }  // namespace
 
 void directoryRoad(int thread, RoadLog& log) {
@@ -81,8 +79,8 @@ void directoryRoad(int thread, RoadLog& log) {
         ZelvanInfo none;  // the default platform registers no directory client
         Variant count = none.NumDataSources(u"zelvan");
         log.expect(count.type() == VarType::I2 && count.asI2() == 0, "NumDataSources without a client");
-        log.expectEq(narrowText(none.OrdoServerName(1)), "", "OrdoServerName without a client");
-        log.expectEq(narrowText(none.TraskPort(1)), "0", "TraskPort without a client");
+        log.expectEq(toUtf8(none.OrdoServerName(1)), "", "OrdoServerName without a client");
+        log.expectEq(toUtf8(none.TraskPort(1)), "0", "TraskPort without a client");
     }
     Platform platform = defaultPlatform();
     platform.directory = sharedClients();
@@ -92,14 +90,14 @@ void directoryRoad(int thread, RoadLog& log) {
     log.expect(count.type() == VarType::I4 && count.asI4() == kSources, "NumDataSources");
     for (int16_t n = 1; n <= kSources; ++n) {
         const std::string entry = server + "/" + std::to_string(n), port = std::to_string(5000 + n);
-        log.expectEq(narrowText(info.OrdoServerName(n)), entry, "OrdoServerName");
-        log.expectEq(narrowText(info.OrdoServer(n)), entry + ".host", "OrdoServer");
-        log.expectEq(narrowText(info.TraskPort(n)), port, "TraskPort");
-        log.expectEq(narrowText(info.SQLPort(n)), port, "SQLPort");
-        log.expectEq(narrowText(info.NodeNum(n)), std::to_string(n), "NodeNum");
+        log.expectEq(toUtf8(info.OrdoServerName(n)), entry, "OrdoServerName");
+        log.expectEq(toUtf8(info.OrdoServer(n)), entry + ".host", "OrdoServer");
+        log.expectEq(toUtf8(info.TraskPort(n)), port, "TraskPort");
+        log.expectEq(toUtf8(info.SQLPort(n)), port, "SQLPort");
+        log.expectEq(toUtf8(info.NodeNum(n)), std::to_string(n), "NodeNum");
     }
-    log.expectEq(narrowText(info.OrdoServerName(kSources + 1)), "", "OrdoServerName past the list");
-    log.expectEq(narrowText(info.TraskPort(kSources + 1)), "0", "TraskPort past the list");
+    log.expectEq(toUtf8(info.OrdoServerName(kSources + 1)), "", "OrdoServerName past the list");
+    log.expectEq(toUtf8(info.TraskPort(kSources + 1)), "0", "TraskPort past the list");
     ++log.runs[log.road];
 }
 

@@ -30,8 +30,7 @@ bool isNumberIn(const std::string& text, double low, double high) {
     return *end == '\0' && value >= low && value <= high;
 }
 
-const std::string kReadPlantLoops = "100";
-constexpr int kReadLoops = 100;
+constexpr int kReadLoops = 100;  // 500 tags: more than one handle creation call takes
 
 }  // namespace
 
@@ -145,7 +144,7 @@ void ThreadRoads::openAndReusePages() {
 void ThreadRoads::readAPage() {
     start("read");
     DBInterface db;
-    int16_t page = openPage(db, "plant=demo;loops=" + kReadPlantLoops + ";seed=" + std::to_string(100 + thread_));
+    int16_t page = openPage(db, "plant=demo;loops=" + std::to_string(kReadLoops) + ";seed=" + std::to_string(100 + thread_));
     if (page < 0) return;
     const char* const fields[] = {".PV", ".SP", ".OP", ".MODE", ".DESC"};
     std::vector<Tag> tags;

@@ -6,6 +6,9 @@ namespace hostsim {
 
 namespace {
 constexpr size_t kPlantsKeptIdle = 16;  // plants without a connection kept for reconnects
+// Threads come and go in a long run; past this many, the messages of all others are let go
+// rather than kept for threads that may be gone.
+constexpr size_t kThreadsWithMessages = 1024;
 }
 
 Host& Host::instance() {
@@ -40,6 +43,18 @@ Node* Host::nodeInUse(int32_t node) {
 
 void Host::endNode(int32_t node) {
     if (Node* entry = nodeInUse(node)) *entry = Node();
+}
+
+void Host::setMessage(std::string text) {
+    auto thread = std::this_thread::get_id();
+    if (messages_.size() >= kThreadsWithMessages && messages_.count(thread) == 0) messages_.clear();
+    messages_[thread] = std::move(text);
+}
+
+const std::string& Host::message() const {
+    static const std::string none;
+    auto own = messages_.find(std::this_thread::get_id());
+    return own == messages_.end() ? none : own->second;
 }
 
 long Host::callCount(const std::string& entry) const {
@@ -80,7 +95,7 @@ void Host::reset() {
     plants_.clear();  // serials go on counting, so identifiers from before stay invalid
     failures_.clear();
     calls_.clear();
-    message_.clear();
+    messages_.clear();
     clock_.reset();
     instantSleep = false;
 }

@@ -1,5 +1,5 @@
 // The simulated host's state for the whole process: the node table, the plants that
-// connections share, the library's last message, armed failures and the clock. One lock
+// connections share, the library's last messages, armed failures and the clock. One lock
 // guards it all; every entry point holds it for its whole call (see Call).
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ConnectOptions.h"
@@ -54,8 +55,10 @@ public:
     int nodeLimit() const { return nodeLimit_; }
     void setNodeLimit(int count) { nodeLimit_ = count; }
     std::shared_ptr<Plant> plantFor(const ConnectOptions& options);
-    void setMessage(std::string text) { message_ = std::move(text); }
-    const std::string& message() const { return message_; }
+    // The last message is the calling thread's own: GetLastComMsg names no node, and pages
+    // served on other threads must not read each other's messages.
+    void setMessage(std::string text);
+    const std::string& message() const;
     SimClock& clock() { return clock_; }
     void armFailure(std::string entry, int16_t status) { failures_[std::move(entry)] = status; }
     void countCall(const char* entry) { ++calls_[entry]; }
@@ -75,7 +78,7 @@ private:
     uint32_t nextSerial_ = 0x5100;
     std::map<std::string, int16_t, std::less<>> failures_;
     std::map<std::string, long, std::less<>> calls_;
-    std::string message_;
+    std::map<std::thread::id, std::string> messages_;
     SimClock clock_;
 };
 

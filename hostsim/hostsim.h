@@ -8,7 +8,9 @@
  *   seed=N         seed of the process noise, 0 to 4294967295 (default 1)
  *   scan=MS        plant scan period in milliseconds, 100 to 60000 (default 1000)
  * Connections with the same settings share one plant, as pages of one real plant do.
- * The loops are named FIC101, TIC102, LIC103, PIC104, FIC105, ... */
+ * The loops are named FIC101, TIC102, LIC103, PIC104, FIC105, ...
+ * Every entry point may be called from any thread. GetLastComMsg gives the last message
+ * that the calling thread's calls left. */
 #ifndef HOSTSIM_H
 #define HOSTSIM_H
 

@@ -2,6 +2,7 @@
 // failures, the clock and HSleep.
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "hostsim_fixture.h"
 
@@ -147,6 +148,23 @@ TEST_F(NodesTest, AnArmedFailureAnswersTheNextCallOnlyAndTouchesNothing) {
     EXPECT_EQ(GetNodeNdx(), 0);
     EXPECT_EQ(hostsim_fail_next("hcnosuch", 1), -1);
     EXPECT_EQ(hostsim_fail_next(nullptr, 1), -1);
+}
+
+TEST_F(NodesTest, EachThreadReadsTheLastMessageOfItsOwnCalls) {
+    int32_t node = connect();
+    std::string mine = lastMessage();
+    EXPECT_EQ(mine, "Node " + std::to_string(node) + " connected to plant demo: 8 loops, 40 tags");
+    std::string before, after;
+    std::thread([&] {
+        before = lastMessage();  // nothing yet on this thread
+        EXPECT_EQ(hctintr(77), HOSTSIM_NOT_CONNECTED);
+        after = lastMessage();
+    }).join();
+    EXPECT_EQ(before, "");
+    EXPECT_EQ(after, "hctintr: node 77 is not in use");
+    EXPECT_EQ(lastMessage(), mine);
+    hostsim_reset();
+    EXPECT_EQ(lastMessage(), "");
 }
 
 TEST_F(NodesTest, NullBuffersAndNegativeLengthsAreRefused) {

@@ -19,54 +19,36 @@ HRESULT ZelvanInfoObject::NumDataSources(BSTR Zelvan_Server, VARIANT* result) {
     }
 }
 
-HRESULT ZelvanInfoObject::OrdoServerName(short Ndx, BSTR* result) {
+// The five per-index members share their result handling.
+HRESULT ZelvanInfoObject::entryText(BStr (vantry::ZelvanInfo::*member)(int16_t), short Ndx,
+                                    BSTR* result) {
     try {
         requireOut(result);
-        *result = resultString(core_->OrdoServerName(Ndx));
+        *result = resultString(((*core_).*member)(Ndx));
         return S_OK;
     } catch (...) {
         return fail();
     }
+}
+
+HRESULT ZelvanInfoObject::OrdoServerName(short Ndx, BSTR* result) {
+    return entryText(&vantry::ZelvanInfo::OrdoServerName, Ndx, result);
 }
 
 HRESULT ZelvanInfoObject::OrdoServer(short Ndx, BSTR* result) {
-    try {
-        requireOut(result);
-        *result = resultString(core_->OrdoServer(Ndx));
-        return S_OK;
-    } catch (...) {
-        return fail();
-    }
+    return entryText(&vantry::ZelvanInfo::OrdoServer, Ndx, result);
 }
 
 HRESULT ZelvanInfoObject::TraskPort(short Ndx, BSTR* result) {
-    try {
-        requireOut(result);
-        *result = resultString(core_->TraskPort(Ndx));
-        return S_OK;
-    } catch (...) {
-        return fail();
-    }
+    return entryText(&vantry::ZelvanInfo::TraskPort, Ndx, result);
 }
 
 HRESULT ZelvanInfoObject::SQLPort(short Ndx, BSTR* result) {
-    try {
-        requireOut(result);
-        *result = resultString(core_->SQLPort(Ndx));
-        return S_OK;
-    } catch (...) {
-        return fail();
-    }
+    return entryText(&vantry::ZelvanInfo::SQLPort, Ndx, result);
 }
 
 HRESULT ZelvanInfoObject::NodeNum(short Ndx, BSTR* result) {
-    try {
-        requireOut(result);
-        *result = resultString(core_->NodeNum(Ndx));
-        return S_OK;
-    } catch (...) {
-        return fail();
-    }
+    return entryText(&vantry::ZelvanInfo::NodeNum, Ndx, result);
 }
 
 HRESULT ZelvanInfoObject::DebugPrint(BSTR strError) {

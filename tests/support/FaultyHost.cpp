@@ -70,11 +70,7 @@ int16_t FaultyHost::hchdele(int16_t* count, int32_t node) {
     return faultStatus();
 }
 
-int16_t FaultyHost::hctintr(int32_t node) {
-    bool fail = failing();
-    int16_t s = inner_->hctintr(node);
-    return fail ? faultStatus() : s;
-}
+int16_t FaultyHost::hctintr(int32_t node) { return statusOnly(inner_->hctintr(node)); }
 
 int16_t FaultyHost::GetLastComMsg(char* msg, int16_t* msgLen) {
     bool fail = failing();
@@ -151,11 +147,7 @@ int16_t FaultyHost::hcputas(int16_t* handle, int16_t* subHandle, char* value, in
     return 0;
 }
 
-int16_t FaultyHost::ClearWaitTime(int32_t node) {
-    bool fail = failing();
-    int16_t s = inner_->ClearWaitTime(node);
-    return fail ? faultStatus() : s;
-}
+int16_t FaultyHost::ClearWaitTime(int32_t node) { return statusOnly(inner_->ClearWaitTime(node)); }
 
 int16_t FaultyHost::quick_get_block(int32_t node) {
     bool fail = failing();
@@ -164,11 +156,7 @@ int16_t FaultyHost::quick_get_block(int32_t node) {
     return fault_ == Fault::NegativeLength ? int16_t(-7) : int16_t(1);  // a link problem, or not
 }
 
-int16_t FaultyHost::SetWaitTime(int32_t node) {
-    bool fail = failing();
-    int16_t s = inner_->SetWaitTime(node);
-    return fail ? faultStatus() : s;
-}
+int16_t FaultyHost::SetWaitTime(int32_t node) { return statusOnly(inner_->SetWaitTime(node)); }
 
 int16_t FaultyHost::WaitDone(int32_t node) {
     bool fail = failing();
@@ -197,16 +185,10 @@ int16_t FaultyHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles,
     return s;
 }
 
-int16_t FaultyHost::ClearWaitDone(int32_t node) {
-    bool fail = failing();
-    int16_t s = inner_->ClearWaitDone(node);
-    return fail ? faultStatus() : s;
-}
+int16_t FaultyHost::ClearWaitDone(int32_t node) { return statusOnly(inner_->ClearWaitDone(node)); }
 
 int16_t FaultyHost::HSleep(int32_t milliseconds) {
-    bool fail = failing();
-    int16_t s = inner_->HSleep(milliseconds);
-    return fail ? faultStatus() : s;
+    return statusOnly(inner_->HSleep(milliseconds));
 }
 
 int16_t FaultyHost::hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction, char* choice,

@@ -76,6 +76,9 @@ public:
 private:
     bool failing();  // counts this call; true when it is to misbehave
     int16_t faultStatus() const { return 7; }
+    // For entry points whose only answer is their status: counts the call made with the
+    // scripted host's `status` and, when it is the one to fail, answers the fault status.
+    int16_t statusOnly(int16_t status) { return failing() ? faultStatus() : status; }
     // The value a library-set length gets under the current fault.
     int16_t badLength(int16_t size) const;
 

@@ -9,6 +9,18 @@ namespace vantry {
 
 using BStr = std::u16string;
 
+// Characters a BStr holds in its own buffer, without allocating.
+constexpr size_t kShortString = 7;
+
+// A string of `length` (at most kShortString) characters from a buffer that holds at least
+// kShortString: one copy of constant size, so building it calls nothing. For values read
+// again and again.
+[[gnu::flatten]] inline BStr shortString(const char16_t* chars, size_t length) {
+    BStr text(chars, kShortString);
+    text.erase(length);
+    return text;
+}
+
 // Widens plain ASCII text (our own fixed texts) to an automation string.
 BStr ascii(std::string_view text);
 

@@ -29,6 +29,17 @@ BStr ReadValue(const Page& page, int16_t handle, HostLink& host, int16_t& readSt
     }
 }
 
+// The value, or the link error text of a failed single read. One named result, so it is
+// built in the caller's place: this is the path of every refresh.
+BStr ReadCreatedTag(Page& page, int16_t handle, HostLink& host) {
+    int16_t readStatus = 0;
+    BStr value = ReadValue(page, handle, host, readStatus);
+    page.CreatedCnt = page.TagCnt;
+    if (readStatus != 0)
+        value = LinkErrorText(handle, page.NodeNdx, readStatus, u" GETAS ", page.CreatedCnt);
+    return value;
+}
+
 }  // namespace
 
 void SortIntoFetchLists(Page& page, int16_t handle) {
@@ -53,13 +64,7 @@ BStr ReadTag(PageTable& pages, int16_t handle, int16_t p, HostLink& host) {
     if (page.TagCnt > page.CreatedCnt) {
         if (std::optional<BStr> failure = CreatePendingHandles(page, handle, host)) return *failure;
     }
-
-    int16_t readStatus = 0;
-    BStr value = ReadValue(page, handle, host, readStatus);
-    page.CreatedCnt = page.TagCnt;
-    if (readStatus != 0)
-        value = LinkErrorText(handle, page.NodeNdx, readStatus, u" GETAS ", page.CreatedCnt);
-    return value;  // one named result: returned in place, never copied (the hot path)
+    return ReadCreatedTag(page, handle, host);
 }
 
 }  // namespace vantry

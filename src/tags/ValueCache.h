@@ -8,9 +8,10 @@
 //
 // Lists change only through the members below. Lowering a count directly keeps the index
 // right (a position at or above the count is never taken); after the host library has
-// written into a list or its lengths, index*() rebuilds what it derives.
+// written into a list, its lengths or its values, index*() rebuilds what it derives.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -45,29 +46,78 @@ struct ValueCache {
     bool appendReal(int16_t handle);
 
     // The first position holding the handle, or -1.
-    int16_t FindAsciiSlot(int16_t handle) const;
-    int16_t FindRealSlot(int16_t handle) const;
+    int16_t FindAsciiSlot(int16_t handle) const {
+        return findSlot(AsciiList, AsciiCnt, asciiFirst_, handle);
+    }
+    int16_t FindRealSlot(int16_t handle) const {
+        return findSlot(RealList, RealCnt, realFirst_, handle);
+    }
 
     // The cached text at ASCII position k: AsciiLen(k) characters from its start, fewer
     // where AsciiBuf ends first, empty when the start lies beyond it.
-    BStr GetAsciiValue(int16_t k) const;
+    BStr GetAsciiValue(int16_t k) const {
+        if (k < 0 || k >= AsciiCnt) return {};
+        const ShortText& kept = asciiText_[static_cast<size_t>(k)];
+        return kept.made() ? kept.get() : makeAsciiValue(k);
+    }
     double GetRealValue(int16_t k) const { return RealVal[static_cast<size_t>(k)]; }
-    // GetRealValue(k) as text. The text is kept once made, until the list is fetched or
-    // changed again, so a refresh does not format the same double on every read.
-    BStr GetRealText(int16_t k) const;
+    // GetRealValue(k) as text.
+    BStr GetRealText(int16_t k) const {
+        const RealText& kept = realText_[static_cast<size_t>(k)];
+        return kept.made() ? kept.get() : makeRealText(k);
+    }
 
     // After a fetch: the list's positions and, for ASCII, the starts of the values.
     void indexAscii();
     void indexReal();
 
 private:
-    std::array<int16_t, kHandleSlots> asciiFirst_{};
-    std::array<int16_t, kHandleSlots> realFirst_{};
-    std::array<int32_t, kTagEntries> asciiStart_{};  // 0-based; sums of 16-bit lengths need 32 bits
+    using List = std::array<int16_t, kTagEntries>;
+    using FirstIndex = std::array<int16_t, kHandleSlots>;
 
-    static constexpr size_t kRealTextSize = 24;  // "-4.94065645841247E-324" and room to spare
-    mutable std::array<std::array<char16_t, kRealTextSize>, kTagEntries> realText_{};
-    mutable std::array<uint8_t, kTagEntries> realTextLen_{};  // 0: not made yet, else length + 1
+    // The text a read returns for a list position, kept once made until the list is fetched
+    // or that position is given again, so a refresh does not convert the same value twice.
+    // Texts of up to 7 characters fit the result string's own buffer: handing one out is a
+    // fixed-size copy and no allocation.
+    template <size_t Capacity>
+    struct KeptText {
+        static_assert(Capacity >= kShortString);
+        std::array<char16_t, Capacity> chars{};
+        uint8_t size = 0;  // 0: not made yet, else length + 1
+
+        bool made() const { return size != 0; }
+        BStr get() const {
+            size_t length = size - 1u;
+            return length <= kShortString ? shortString(chars.data(), length)
+                                          : BStr(chars.data(), length);
+        }
+        void keep(const BStr& text) {
+            if (text.size() > Capacity) return;
+            std::copy(text.begin(), text.end(), chars.begin());
+            size = static_cast<uint8_t>(text.size() + 1);
+        }
+    };
+    using ShortText = KeptText<kShortString>;
+    using RealText = KeptText<23>;  // "-4.94065645841247E-324" and room to spare
+
+    static bool hasSlot(int16_t handle) { return handle >= 0 && handle < kHandleSlots; }
+    // The index entry of a handle is trusted only when it points inside the list at that very
+    // handle; for every handle in the list it holds the first position, so this answers as a scan.
+    static int16_t findSlot(const List& list, int16_t count, const FirstIndex& first, int16_t handle) {
+        if (!hasSlot(handle)) return scanSlot(list, count, handle);
+        int16_t k = first[static_cast<size_t>(handle)];
+        return k >= 0 && k < count && list[static_cast<size_t>(k)] == handle ? k : int16_t(-1);
+    }
+    static int16_t scanSlot(const List& list, int16_t count, int16_t handle);
+
+    BStr makeAsciiValue(int16_t k) const;
+    BStr makeRealText(int16_t k) const;
+
+    FirstIndex asciiFirst_{};
+    FirstIndex realFirst_{};
+    std::array<int32_t, kTagEntries> asciiStart_{};  // 0-based; sums of 16-bit lengths need 32 bits
+    mutable std::array<ShortText, kTagEntries> asciiText_{};
+    mutable std::array<RealText, kTagEntries> realText_{};
 };
 
 }  // namespace vantry

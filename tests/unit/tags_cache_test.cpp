@@ -73,6 +73,42 @@ TEST(ValueCache, AnswersAsAScanOfTheLists) {
     }
 }
 
+// Texts are kept once read; a fetch, or a position given again, must bring the new value.
+TEST(ValueCache, KeptTextsFollowNewValues) {
+    auto cache = std::make_unique<ValueCache>();
+    ValueCache& c = *cache;
+    auto fetchAscii = [&](const char* text) {
+        std::string bytes = text;
+        std::copy(bytes.begin(), bytes.end(), c.AsciiBuf.begin());
+        c.AsciiLen[0] = static_cast<int16_t>(bytes.size());
+        c.indexAscii();
+    };
+    c.appendAscii(3);
+    c.appendReal(4);
+    for (const char* text : {"OPEN", "", "CLOSED", "RUNNING", "12345678901234567890"}) {
+        fetchAscii(text);
+        ASSERT_EQ(c.GetAsciiValue(0), ascii(text));
+        ASSERT_EQ(c.GetAsciiValue(0), ascii(text));  // the kept text
+    }
+    for (double value : {1.5, -2.25, 123456.789, -4.94065645841247E-324, 1e300}) {
+        c.RealVal[0] = value;
+        c.indexReal();
+        ASSERT_EQ(c.GetRealText(0), doubleToText(value));
+        ASSERT_EQ(c.GetRealText(0), doubleToText(value));
+    }
+
+    fetchAscii("ON");
+    ASSERT_EQ(c.GetAsciiValue(0), u"ON");
+    c.emptyBoth();  // the position given again, the value then read without a new index
+    c.appendAscii(9);
+    c.appendReal(9);
+    c.RealVal[0] = 7;
+    EXPECT_EQ(c.GetRealText(0), u"7");
+    c.AsciiBuf[0] = 'N';
+    c.AsciiBuf[1] = 'O';
+    EXPECT_EQ(c.GetAsciiValue(0), u"NO");
+}
+
 TEST(ValueCache, ListRewrittenByTheLibraryIsReindexed) {
     auto cache = std::make_unique<ValueCache>();
     ValueCache& c = *cache;

@@ -10,6 +10,7 @@
 
 #include "com/ByRefShortArguments.h"
 #include "com/ComModule.h"
+#include "com/ComValues.h"
 #include "com/ErrorInfo.h"
 #include "com/TypeLibrary.h"
 
@@ -47,13 +48,10 @@ public:
 
     // ---- IDispatch ----
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        try {
+        return guarded([&] {
             requireOut(count);
             *count = 1;
-            return S_OK;
-        } catch (...) {
-            return fail();
-        }
+        });
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
         try {
@@ -105,6 +103,27 @@ public:
 protected:
     // The catch block of every member: the current exception as HRESULT and IErrorInfo.
     static HRESULT fail() noexcept { return failWithErrorInfo(Traits::progId, Traits::iid()); }
+
+    // A member's body; what it throws becomes the member's HRESULT and error info.
+    template <typename Body>
+    static HRESULT guarded(Body&& body) noexcept {
+        try {
+            body();
+            return S_OK;
+        } catch (...) {
+            return fail();
+        }
+    }
+
+    // A member with an [out, retval] parameter: the pointer checked first, then the core's
+    // answer stored in it.
+    template <typename Out, typename Answer>
+    static HRESULT answer(Out* result, Answer&& core) noexcept {
+        return guarded([&] {
+            requireOut(result);
+            putResult(result, core());
+        });
+    }
 
 private:
     LONG refs_ = 1;  // the creator's reference

@@ -19,7 +19,10 @@ inline BSTR resultString(const BStr& text) {
     return result;
 }
 
-// Writes `value` into the caller's [out, retval] VARIANT, keeping its subtype.
+// Stores a core's answer in the caller's [out, retval] parameter.
+inline void putResult(short* out, int16_t value) { *out = value; }
+inline void putResult(BSTR* out, const BStr& text) { *out = resultString(text); }
+// The VARIANT keeps the value's subtype.
 inline void putResult(VARIANT* out, const Variant& value) {
     VARIANT result;
     HRESULT hr = win32::toVARIANT(value, &result);

@@ -63,6 +63,8 @@ public:
     HRESULT STDMETHODCALLTYPE DebugAssert(VARIANT vntExpr) override;
 
 private:
+    HRESULT pageBack(int16_t (vantry::DBInterface::*member)(int16_t&), short* PageNdx,
+                     short* result);
     HRESULT readBack(BStr (vantry::DBInterface::*member)(int16_t&, int16_t&), short* Handle,
                      short* PageNdx, BSTR* result);
 

@@ -31,8 +31,6 @@ public:
     HRESULT STDMETHODCALLTYPE DebugAssert(VARIANT vntExpr) override;
 
 private:
-    HRESULT entryText(BStr (vantry::ZelvanInfo::*member)(int16_t), short Ndx, BSTR* result);
-
     std::unique_ptr<vantry::ZelvanInfo> core_;
 };
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "automation/AutomationError.h"
+#include "platform/win32/VariantConversion.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry::com {
@@ -18,7 +19,7 @@ void postErrorInfo(const BStr& description, const wchar_t* source, REFIID iid) n
     ComPtr<ICreateErrorInfo> create;
     if (FAILED(::CreateErrorInfo(create.put()))) return;
     // IErrorInfo keeps the text up to its first NUL, if the description holds one.
-    UniqueBstr text(win32::allocBstr(description.data(), description.size()));
+    UniqueBstr text(win32::toBSTR(description));
     create->SetGUID(iid);
     create->SetSource(const_cast<LPOLESTR>(source));
     create->SetDescription(text ? text.get() : const_cast<LPOLESTR>(L""));

@@ -18,7 +18,6 @@ ZelvanInfo::ZelvanInfo(Platform platform) {
         if (platform.directory) DirClient = platform.directory->Create();
     } catch (...) {
         // A missing client is no failure of construction: every member then fails in-band.
-        DirClient.reset();
     }
 }
 
@@ -26,11 +25,9 @@ Variant ZelvanInfo::NumDataSources(const BStr& Zelvan_Server) {
     Variant result(int16_t(0));
     DirServer = Zelvan_Server;  // kept even when the steps below fail
     try {
-        if (!DirClient || failed(DirClient->SetServer(Zelvan_Server))) return result;
-        std::shared_ptr<ServiceList> list;
-        if (failed(DirClient->GetServiceList(kDataSourceServiceType, &list)) || !list) return result;
+        std::shared_ptr<ServiceList> list = ServiceListOf(kDataSourceServiceType);
         int32_t count = 0;
-        if (failed(list->Count(&count))) return result;
+        if (!list || failed(list->Count(&count))) return result;
         result = Variant(count);
     } catch (...) {
         // No member raises to the script; the result stays what it was.
@@ -38,10 +35,17 @@ Variant ZelvanInfo::NumDataSources(const BStr& Zelvan_Server) {
     return result;
 }
 
-bool ZelvanInfo::EntryName(int16_t Ndx, const BStr& serviceType, BStr& name) {
-    if (!DirClient || failed(DirClient->SetServer(DirServer))) return false;
+std::shared_ptr<ServiceList> ZelvanInfo::ServiceListOf(const BStr& serviceType) {
     std::shared_ptr<ServiceList> list;
-    if (failed(DirClient->GetServiceList(serviceType, &list)) || !list) return false;
+    if (!DirClient || failed(DirClient->SetServer(DirServer)) ||
+        failed(DirClient->GetServiceList(serviceType, &list)))
+        return nullptr;
+    return list;
+}
+
+bool ZelvanInfo::EntryName(int16_t Ndx, const BStr& serviceType, BStr& name) {
+    std::shared_ptr<ServiceList> list = ServiceListOf(serviceType);
+    if (!list) return false;
     int16_t flag = kTrue;
     BStr entry;
     // No range test: the directory client decides what a position outside its list gives.
@@ -70,7 +74,7 @@ BStr ZelvanInfo::OrdoServerName(int16_t Ndx) {
     try {
         EntryName(Ndx, kDataSourceServiceType, result);
     } catch (...) {
-        result.clear();
+        // The name is written last, so a fault on the way leaves it empty.
     }
     return result;
 }

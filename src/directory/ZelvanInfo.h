@@ -27,6 +27,8 @@ public:
     void    DebugAssert(const Variant& vntExpr);
 
 private:
+    // The list of `serviceType` on DirServer; empty when a directory step fails.
+    std::shared_ptr<ServiceList> ServiceListOf(const BStr& serviceType);
     // The name of entry Ndx (counting from 1) of the list of `serviceType`; false when a
     // directory step fails.
     bool EntryName(int16_t Ndx, const BStr& serviceType, BStr& name);

@@ -8,12 +8,6 @@
 
 namespace vantry {
 
-enum LoadedHostLink::Entry : size_t {
-    eGetNodeNdx, ehciintr, ehcbeuser, ehchdele, ehctintr, eGetLastComMsg, ehcnm2id, ehchcrea,
-    ehcgetas, ehcgetre, ehcputas, eClearWaitTime, equick_get_block, eSetWaitTime, eWaitDone,
-    ehcqupdt, eClearWaitDone, eHSleep, ehchndnl, ehcientr, ehcxdodo, ehcdmove, eEntryCount
-};
-
 namespace {
 
 constexpr const char* kEntryNames[] = {
@@ -28,9 +22,7 @@ static_assert(sizeof kEntryNames / sizeof kEntryNames[0] == LoadedHostLink::eEnt
 
 }  // namespace
 
-LoadedHostLink::LoadedHostLink(std::string library) : library_(std::move(library)) {
-    static_assert(std::tuple_size<decltype(entries_)>::value >= eEntryCount);
-}
+LoadedHostLink::LoadedHostLink(std::string library) : library_(std::move(library)) {}
 
 LoadedHostLink::~LoadedHostLink() = default;
 

@@ -52,14 +52,19 @@ public:
                     int16_t* replyLen, char* third, int32_t* thirdLen, int32_t node) override;
     int16_t hcdmove(int16_t* detail, int16_t* count, void* tagIdPair, int32_t node) override;
 
-    enum Entry : size_t;  // index of an entry point in the resolved table
+    // Index of an entry point in the resolved table.
+    enum Entry : size_t {
+        eGetNodeNdx, ehciintr, ehcbeuser, ehchdele, ehctintr, eGetLastComMsg, ehcnm2id, ehchcrea,
+        ehcgetas, ehcgetre, ehcputas, eClearWaitTime, equick_get_block, eSetWaitTime, eWaitDone,
+        ehcqupdt, eClearWaitDone, eHSleep, ehchndnl, ehcientr, ehcxdodo, ehcdmove, eEntryCount
+    };
 
 private:
     void* resolve(Entry entry);
 
     std::string library_;
     std::unique_ptr<DynamicLibrary> handle_;
-    std::array<void*, 24> entries_{};
+    std::array<void*, eEntryCount> entries_{};
 };
 
 }  // namespace vantry

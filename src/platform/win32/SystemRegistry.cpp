@@ -14,7 +14,11 @@ public:
                           Key* result) override {
         HKEY opened = nullptr;
         LONG status = ::RegOpenKeyExA(asHKey(root), subKey.c_str(), options, samDesired, &opened);
-        if (result) *result = status == ERROR_SUCCESS ? reinterpret_cast<Key>(opened) : 0;
+        if (!result) {  // nobody to hand the key to
+            if (status == ERROR_SUCCESS) ::RegCloseKey(opened);
+            return status;
+        }
+        *result = status == ERROR_SUCCESS ? reinterpret_cast<Key>(opened) : 0;
         return status;
     }
 

@@ -1,6 +1,7 @@
 #include "platform/win32/VariantConversion.h"
 
 #include "automation/AutomationError.h"
+#include "platform/win32/WinHandles.h"
 
 namespace vantry::win32 {
 
@@ -41,13 +42,10 @@ Variant fromVARIANT(const VARIANT& value) {
     }
     // Everything else (objects, arrays, 64-bit and unsigned 32-bit numbers) is converted to
     // text by the platform, as a script's own conversion would, or refused.
-    VARIANT text;
-    ::VariantInit(&text);
-    if (FAILED(::VariantChangeType(&text, const_cast<VARIANT*>(v), 0, VT_BSTR)))
+    UniqueVariant text;
+    if (FAILED(::VariantChangeType(text.get(), const_cast<VARIANT*>(v), 0, VT_BSTR)))
         throw AutomationError(hresult::TypeMismatch, ascii("Type mismatch"));
-    Variant result(fromBSTR(V_BSTR(&text)));
-    ::VariantClear(&text);
-    return result;
+    return Variant(fromBSTR(V_BSTR(text.get())));
 }
 
 HRESULT toVARIANT(const Variant& value, VARIANT* out) {

@@ -124,9 +124,4 @@ private:
     T* ptr_ = nullptr;
 };
 
-// UTF-16 automation string <-> BSTR, NULs kept.
-inline BSTR allocBstr(const char16_t* text, size_t length) {
-    return ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text), static_cast<UINT>(length));
-}
-
 }  // namespace vantry::win32

@@ -91,10 +91,12 @@ int16_t PollUpdates(PageTable& pages, int16_t p, HostLink& host) {
         int16_t maxCount = kUpdateBatch;
         int16_t status = host.hcqupdt(&maxCount, &page.updates.UpdCnt, page.updates.UpdList.data(),
                                       scratch.data(), node);
-        // Only a partial delivery means the host's signal can be cleared; with 400 (or a
-        // library that claims more) the next poll collects the rest.
-        if (page.updates.UpdCnt < kUpdateBatch) host.ClearWaitDone(node);
+        // The queue is made sound before anything else can throw. Only a partial delivery
+        // means the host's signal can be cleared; with 400 (or a library that claims more)
+        // the next poll collects the rest.
+        const int16_t claimed = page.updates.UpdCnt;
         TakeDelivered(page.updates);
+        if (claimed < kUpdateBatch) host.ClearWaitDone(node);
 
         if (status != 0) {
             failure = negated(status);

@@ -124,6 +124,29 @@ TEST_F(TagUpdates, DeliveredHandlesAndCounts) {
     }
 }
 
+TEST_F(TagUpdates, FaultAfterTheDeliveryLeavesOnlyTableHandlesQueued) {
+    createTags(std::vector<int16_t>(9, 1));
+    host().updateSignal = true;
+    host().onHcqupdt = [](int16_t*, int16_t* count, int16_t* handles, int16_t*, int32_t) {
+        const int16_t delivered[] = {0, 3, 9999, 6};
+        std::copy(std::begin(delivered), std::end(delivered), handles);
+        *count = 4;
+        return int16_t(0);
+    };
+    host().beforeCall = [](std::string_view entry) {
+        if (entry == "ClearWaitDone") throw AutomationError(0x800A01C5, u"no such entry point");
+    };
+    EXPECT_THROW(db->NextUpdateNoWait(page), AutomationError);
+    host().beforeCall = nullptr;
+    host().onHcqupdt = nullptr;
+    host().updateSignal = false;
+    host().clearCalls();
+    EXPECT_EQ(db->NextUpdateNoWait(page), 3);
+    EXPECT_EQ(db->NextUpdateNoWait(page), 6);
+    EXPECT_EQ(state().updates.UpdCnt, 0);
+    EXPECT_TRUE(host().calls.empty());  // both came from the queue
+}
+
 TEST_F(TagUpdates, FailuresRefillTheQueueWithEveryHandle) {
     struct Case {
         const char* name;

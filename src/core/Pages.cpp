@@ -63,24 +63,30 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
         } else {
             page.PageOpen = true;
             LastMsg = u"Last Open OK";
-            int16_t count = page.CreatedCnt;
-            status = host.hchdele(&count, page.NodeNdx);
-            if (status != 0) {
-                // The connection is ended below: a page left open here would be handed out
-                // again as a dead connection.
-                page.PageOpen = false;
-                LastMsg = u"H_HDELE Sys Err " + decimal(status);
-            } else if (!BeUserName.empty()) {
-                HostText domain(BeUserDomain);
-                HostText user(BeUserName);
-                int32_t domainLen = domain.length();
-                int32_t userLen = user.length();
-                int16_t s = host.hcbeuser(domain.data(), &domainLen, user.data(), &userLen,
-                                          msg.data(), &msgLen, page.NodeNdx);
-                if (s != 0) {
-                    if (auto text = messageOrFault(msg, msgLen, fault))
-                        LastMsg = u"DoDBConnect BeUser- " + *text;
+            // The connection exists from here on: whatever is thrown waits until NewPage has
+            // counted the page, as a bad message length does.
+            try {
+                int16_t count = 0;
+                status = host.hchdele(&count, page.NodeNdx);
+                if (status != 0) {
+                    // The connection is ended below: a page left open here would be handed
+                    // out again as a dead connection.
+                    page.PageOpen = false;
+                    LastMsg = u"H_HDELE Sys Err " + decimal(status);
+                } else if (!BeUserName.empty()) {
+                    HostText domain(BeUserDomain);
+                    HostText user(BeUserName);
+                    int32_t domainLen = domain.length();
+                    int32_t userLen = user.length();
+                    int16_t s = host.hcbeuser(domain.data(), &domainLen, user.data(), &userLen,
+                                              msg.data(), &msgLen, page.NodeNdx);
+                    if (s != 0) {
+                        if (auto text = messageOrFault(msg, msgLen, fault))
+                            LastMsg = u"DoDBConnect BeUser- " + *text;
+                    }
                 }
+            } catch (...) {
+                if (!fault) fault = std::current_exception();
             }
         }
     }

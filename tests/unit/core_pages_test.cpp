@@ -188,6 +188,27 @@ TEST_F(PagesTest, NegativeMessageLengthRaisesAfterTheBookkeeping) {
     EXPECT_TRUE(host.calls.empty());
 }
 
+TEST_F(PagesTest, FaultAfterConnectingRaisesAfterTheBookkeeping) {
+    for (const char* failing : {"hchdele", "hcbeuser"}) {
+        SCOPED_TRACE(failing);
+        db = std::make_unique<DBInterface>(env.platform());
+        db->BeUser(u"D", u"u");
+        bool thrown = false;
+        host.beforeCall = [&](std::string_view entry) {
+            if (entry == failing && !thrown) {
+                thrown = true;
+                throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
+            }
+        };
+        EXPECT_THROW(db->NewPage(), AutomationError);
+        EXPECT_EQ(pages().PageCnt, 1);  // counted, so reused and closed in time
+        host.clearCalls();
+        EXPECT_EQ(db->NewPage(), 0);
+        EXPECT_TRUE(host.calls.empty());
+        host.beforeCall = nullptr;
+    }
+}
+
 TEST_F(PagesTest, PageDoneForgetsTagsAndKeepsTheConnection) {
     ASSERT_EQ(db->NewPage(), 0);
     Page& page = pages()[0];

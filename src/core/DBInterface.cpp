@@ -13,11 +13,8 @@ DBInterface::DBInterface(Platform platform)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
     PageTimer = platform_.timers->Create([this] { PageTimer_Tick(); });
     if (!PageTimer) throw AutomationError(hresult::Unexpected, ascii("Cannot create the page timer"));
-    pages_->PageCnt = 0;
     PageTimer->SetInterval(kIdleInterval);
     PageTimer->SetEnabled(true);
-    BeUserDomain.clear();
-    BeUserName.clear();
 }
 
 DBInterface::~DBInterface() {
@@ -35,17 +32,15 @@ DBInterface::~DBInterface() {
 
 void DBInterface::PageTimer_Tick() {
     PageTable& table = *pages_;
-    if (table.PageCnt >= 2) {
-        for (int16_t k = 1; k < table.PageCnt; ++k) {
-            Page& page = table[k];
-            if (page.IdleTicks < kIdleLimit) {
-                ++page.IdleTicks;
-            } else if (page.NodeNdx > 0) {
-                try {
-                    DBClose(k);
-                } catch (...) {
-                    // A tick has no caller to tell; the page stays as the library left it.
-                }
+    for (int16_t k = 1; k < table.PageCnt; ++k) {
+        Page& page = table[k];
+        if (page.IdleTicks < kIdleLimit) {
+            ++page.IdleTicks;
+        } else if (page.NodeNdx > 0) {
+            try {
+                DBClose(k);
+            } catch (...) {
+                // A tick has no caller to tell; the page stays as the library left it.
             }
         }
     }

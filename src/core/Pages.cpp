@@ -22,6 +22,14 @@ std::optional<BStr> messageOrFault(const HostBuffer<140>& msg, int16_t msgLen,
     }
 }
 
+// A page without tags and without queued updates.
+void forgetTags(Page& page) {
+    page.updates.UpdCnt = 0;
+    page.updates.UpdPos = 0;
+    page.CreatedCnt = 0;
+    page.TagCnt = 0;
+}
+
 }  // namespace
 
 int16_t DBInterface::DBConnect(const BStr& CString) {
@@ -49,10 +57,7 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
         LastMsg = u"No Open Connections";
         status = 1;
     } else {
-        page.updates.UpdCnt = 0;
-        page.updates.UpdPos = 0;
-        page.CreatedCnt = 0;
-        page.TagCnt = 0;
+        forgetTags(page);
 
         HostText connect(ConnStr);
         int16_t mode = 81;
@@ -145,11 +150,8 @@ int16_t DBInterface::PageDone(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
     Page& page = (*pages_)[PageNdx];
     page.PageDetail = 0;
-    page.updates.UpdCnt = 0;
-    page.updates.UpdPos = 0;
-    page.CreatedCnt = 0;
-    page.TagCnt = 0;
-    int16_t count = page.CreatedCnt;
+    forgetTags(page);
+    int16_t count = 0;
     int16_t status = platform_.host->hchdele(&count, page.NodeNdx);
     return status != 0 ? negated(status) : PageNdx;
 }

@@ -7,12 +7,12 @@ namespace vantry {
 
 BStr entryPrompt(HostLink& host, const PageTable& pages, int16_t Handle, int16_t SubHandle,
                  int16_t PageNdx) {
-    HostBuffer<80> prompt;
-    prompt.preset(u"Whatever", ' ');
     if (!pages.inUse(PageNdx)) return u"%Invalid PageNdx";
     const Page& page = pages[PageNdx];
     if (!displayHandleAccepted(page, Handle)) return u"%Invalid Handle";
 
+    HostBuffer<80> prompt;
+    prompt.preset(u"Whatever", ' ');
     int16_t handle = Handle;
     int16_t subHandle = SubHandle;
     int16_t number1 = 0;

@@ -6,7 +6,6 @@
 
 #include "hostlink/HostBuffers.h"
 #include "tags/TagReading.h"
-#include "tags/TagRegistration.h"
 #include "tags/ValueFetch.h"
 
 namespace vantry {
@@ -60,8 +59,8 @@ BStr CreationFailureText(const Page& page, int16_t handle) {
 void FetchNewValues(Page& page, HostLink& host) {
     ValueCache& cache = page.cache;
     try {
-        if (cache.AsciiCnt > 0 && FetchAsciiValues(page, host) != 0) cache.emptyAscii();
-        if (cache.RealCnt > 0 && FetchRealValues(page, host) != 0) cache.emptyReal();
+        if (cache.AsciiCnt > 0) FetchAsciiValues(page, host);
+        if (cache.RealCnt > 0) FetchRealValues(page, host);
     } catch (...) {
         cache.emptyBoth();
         throw;

@@ -16,8 +16,6 @@ bool validEntry(int16_t handle, int16_t page) {
     return PageTable::inRange(page) && handle >= 1 && handle <= kTagEntries;
 }
 
-const char16_t* const kInvalidEntry = u"%Invalid Handle/PageNdx";
-
 }  // namespace
 
 int16_t DBInterface::AddTagName(const BStr& TagName, int16_t Detail, int16_t Use,

@@ -31,10 +31,9 @@ BStr ReadValue(const Page& page, int16_t handle, HostLink& host, int16_t& readSt
 
 // The value, or the link error text of a failed single read. One named result, so it is
 // built in the caller's place: this is the path of every refresh.
-BStr ReadCreatedTag(Page& page, int16_t handle, HostLink& host) {
+BStr ReadCreatedTag(const Page& page, int16_t handle, HostLink& host) {
     int16_t readStatus = 0;
     BStr value = ReadValue(page, handle, host, readStatus);
-    page.CreatedCnt = page.TagCnt;
     if (readStatus != 0)
         value = LinkErrorText(handle, page.NodeNdx, readStatus, u" GETAS ", page.CreatedCnt);
     return value;
@@ -58,7 +57,7 @@ void SortIntoFetchLists(Page& page, int16_t handle) {
 
 BStr ReadTag(PageTable& pages, int16_t handle, int16_t p, HostLink& host) {
     if (handle < 1 || !pages.inUse(p) || handle > pages[p].TagCnt)
-        return u"%Invalid Handle/PageNdx";
+        return kInvalidEntry;
     Page& page = pages[p];
 
     if (page.TagCnt > page.CreatedCnt) {

@@ -10,6 +10,9 @@ namespace vantry {
 
 using TagIdBlock = std::array<uint8_t, 8>;  // opaque host tag identifier
 
+// What the tag members answer for a handle or page outside what they accept.
+constexpr const char16_t* kInvalidEntry = u"%Invalid Handle/PageNdx";
+
 struct TagTable {
     // An entry never written holds 80 characters of code 0.
     std::array<std::array<char16_t, kTagNameSize>, kTagEntries> TagNames{};

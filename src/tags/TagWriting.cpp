@@ -8,7 +8,7 @@ namespace vantry {
 BStr WriteTag(const PageTable& pages, const BStr& data, int16_t handle, int16_t subHandle,
               int16_t p, HostLink& host) {
     if (handle <= 0 || !pages.inUse(p) || handle > pages[p].CreatedCnt)
-        return u"%Invalid Handle/PageNdx";
+        return kInvalidEntry;
     const Page& page = pages[p];
 
     HostText value(data);

@@ -60,8 +60,7 @@ struct ValueCache {
         const ShortText& kept = asciiText_[static_cast<size_t>(k)];
         return kept.made() ? kept.get() : makeAsciiValue(k);
     }
-    double GetRealValue(int16_t k) const { return RealVal[static_cast<size_t>(k)]; }
-    // GetRealValue(k) as text.
+    // The real value at position k as text.
     BStr GetRealText(int16_t k) const {
         const RealText& kept = realText_[static_cast<size_t>(k)];
         return kept.made() ? kept.get() : makeRealText(k);

@@ -15,6 +15,7 @@
 #include "directory/ZelvanInfo.h"
 #include "identity/Registry.h"
 #include "platform/SystemServices.h"
+#include "platform/win32/WinHandles.h"
 
 namespace vantry {
 namespace {
@@ -60,15 +61,17 @@ void setString(HKEY root, const std::wstring& key, const wchar_t* name, const st
 // the registrations of each test removed afterwards. Classes are registered straight in
 // HKEY_CLASSES_ROOT of the private prefix: Wine 8 does not merge HKCU\Software\Classes in.
 struct Win32Fixture : ::testing::Test {
-    HMODULE servers = nullptr;
+    bool comStarted = false;  // TearDown undoes only an initialisation that succeeded
+    win32::UniqueLibrary servers;
     TestServersLogFn log = nullptr;
     TestServersClearLogFn clearLog = nullptr;
     TestServersLiveObjectsFn liveObjects = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        servers = LoadLibraryW(modulePath(kTestServersDll).c_str());
-        ASSERT_NE(servers, nullptr);
+        comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        ASSERT_TRUE(comStarted);
+        servers.reset(LoadLibraryW(modulePath(kTestServersDll).c_str()));
+        ASSERT_NE(servers.get(), nullptr);
         log = entry<TestServersLogFn>("TestServers_Log");
         clearLog = entry<TestServersClearLogFn>("TestServers_ClearLog");
         liveObjects = entry<TestServersLiveObjectsFn>("TestServers_LiveObjects");
@@ -77,7 +80,7 @@ struct Win32Fixture : ::testing::Test {
     }
     template <typename Fn>
     Fn entry(const char* name) {
-        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(servers, name)));
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(servers.get(), name)));
     }
     void TearDown() override {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, kClientClassKey);
@@ -85,7 +88,7 @@ struct Win32Fixture : ::testing::Test {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, kProviderProgIdKey);
         RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey);
         RevertToSelf();
-        CoUninitialize();
+        if (comStarted) CoUninitialize();
     }
     void registerClass(const wchar_t* classKey) {
         setString(HKEY_CLASSES_ROOT, std::wstring(classKey) + L"\\InprocServer32", nullptr,

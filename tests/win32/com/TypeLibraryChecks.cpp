@@ -17,12 +17,14 @@ const GUID kStdole2 = {0x00020430, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00
 
 std::wstring text(BSTR value) { return value ? std::wstring(value, ::SysStringLen(value)) : L""; }
 
-// TYPEATTR and FUNCDESC handed back when the scope ends.
+// TYPEATTR and FUNCDESC handed back when the scope ends. Callers check ok() before the first
+// dereference, so a failed read ends the check instead of crashing the suite.
 struct TypeAttr {
     explicit TypeAttr(ITypeInfo* info) : info(info) { EXPECT_EQ(S_OK, info->GetTypeAttr(&attr)); }
     ~TypeAttr() {
         if (attr) info->ReleaseTypeAttr(attr);
     }
+    bool ok() const { return attr != nullptr; }
     const TYPEATTR* operator->() const { return attr; }
     ITypeInfo* info;
     TYPEATTR* attr = nullptr;
@@ -33,6 +35,7 @@ struct FuncDesc {
     ~FuncDesc() {
         if (desc) info->ReleaseFuncDesc(desc);
     }
+    bool ok() const { return desc != nullptr; }
     const FUNCDESC* operator->() const { return desc; }
     ITypeInfo* info;
     FUNCDESC* desc = nullptr;
@@ -105,8 +108,10 @@ VARTYPE resultType(Result r) {
 // The index of the member with this id and kind among the type's functions, or -1.
 int findFunction(ITypeInfo* info, MEMBERID id, INVOKEKIND kind) {
     TypeAttr attr(info);
+    if (!attr.ok()) return -1;
     for (UINT i = 0; i < attr->cFuncs; ++i) {
         FuncDesc f(info, i);
+        if (!f.ok()) return -1;
         if (f->memid == id && f->invkind == kind) return static_cast<int>(i);
     }
     return -1;
@@ -146,6 +151,7 @@ void expectDualInterface(ITypeLib* library, REFIID iid, const wchar_t* name,
     ASSERT_EQ(S_OK, library->GetTypeInfoOfGuid(iid, dispatch.put()));
     {
         TypeAttr attr(dispatch.get());
+        ASSERT_TRUE(attr.ok());
         EXPECT_EQ(TKIND_DISPATCH, attr->typekind);
         const WORD wanted = TYPEFLAG_FDUAL | TYPEFLAG_FHIDDEN | TYPEFLAG_FNONEXTENSIBLE |
                             TYPEFLAG_FDISPATCHABLE;
@@ -162,6 +168,7 @@ void expectDualInterface(ITypeLib* library, REFIID iid, const wchar_t* name,
     ASSERT_EQ(S_OK, dispatch->GetRefTypeInfo(ref, vtable.put()));
     {
         TypeAttr attr(vtable.get());
+        ASSERT_TRUE(attr.ok());
         EXPECT_EQ(TKIND_INTERFACE, attr->typekind);
         EXPECT_TRUE(::IsEqualGUID(iid, attr->guid));
         EXPECT_EQ(1, attr->cImplTypes);
@@ -179,6 +186,7 @@ void expectDualInterface(ITypeLib* library, REFIID iid, const wchar_t* name,
     ASSERT_EQ(S_OK, vtable->GetRefTypeInfo(baseRef, base.put()));
     {
         TypeAttr attr(base.get());
+        ASSERT_TRUE(attr.ok());
         EXPECT_TRUE(::IsEqualGUID(IID_IDispatch, attr->guid));
     }
     ComPtr<ITypeLib> baseLibrary;
@@ -195,11 +203,13 @@ void expectDualInterface(ITypeLib* library, REFIID iid, const wchar_t* name,
 
 void expectVtableMembers(ITypeInfo* info, const std::vector<Member>& members) {
     TypeAttr attr(info);
+    ASSERT_TRUE(attr.ok());
     ASSERT_EQ(members.size(), attr->cFuncs);
     for (UINT i = 0; i < members.size(); ++i) {
         const Member& m = members[i];
         SCOPED_TRACE(std::string(m.name, m.name + wcslen(m.name)));
         FuncDesc f(info, i);
+        ASSERT_TRUE(f.ok());
         EXPECT_EQ(m.id, f->memid);
         EXPECT_EQ(m.kind, f->invkind);
         EXPECT_EQ(FUNC_PUREVIRTUAL, f->funckind);
@@ -226,12 +236,14 @@ void expectVtableMembers(ITypeInfo* info, const std::vector<Member>& members) {
 void expectDispatchMembers(ITypeInfo* info, const std::vector<Member>& members) {
     // The seven members of IUnknown and IDispatch, then ours.
     TypeAttr attr(info);
+    ASSERT_TRUE(attr.ok());
     EXPECT_EQ(7 + members.size(), attr->cFuncs);
     for (const Member& m : members) {
         SCOPED_TRACE(std::string(m.name, m.name + wcslen(m.name)));
         int index = findFunction(info, m.id, m.kind);
         ASSERT_GE(index, 0) << "dispatch id and kind";
         FuncDesc f(info, static_cast<UINT>(index));
+        ASSERT_TRUE(f.ok());
         EXPECT_EQ(FUNC_DISPATCH, f->funckind);
         EXPECT_EQ(resultType(m.result), f->elemdescFunc.tdesc.vt);
         ASSERT_EQ(m.params.size(), static_cast<size_t>(f->cParams));
@@ -256,6 +268,7 @@ void expectCoclass(ITypeLib* library, REFCLSID clsid, const wchar_t* name, REFII
     ASSERT_EQ(S_OK, library->GetTypeInfoOfGuid(clsid, info.put()));
     EXPECT_EQ(name, nameOf(info.get()));
     TypeAttr attr(info.get());
+    ASSERT_TRUE(attr.ok());
     EXPECT_EQ(TKIND_COCLASS, attr->typekind);
     EXPECT_EQ(TYPEFLAG_FCANCREATE, attr->wTypeFlags);
     EXPECT_EQ(1, attr->wMajorVerNum);
@@ -268,6 +281,7 @@ void expectCoclass(ITypeLib* library, REFCLSID clsid, const wchar_t* name, REFII
     ComPtr<ITypeInfo> implemented;
     ASSERT_EQ(S_OK, info->GetRefTypeInfo(ref, implemented.put()));
     TypeAttr implAttr(implemented.get());
+    ASSERT_TRUE(implAttr.ok());
     EXPECT_TRUE(::IsEqualGUID(iid, implAttr->guid));
 }
 

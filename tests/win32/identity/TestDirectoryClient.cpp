@@ -162,14 +162,11 @@ struct Factory : IClassFactory {
         if (outer) return CLASS_E_NOAGGREGATION;
         testservers::record(L"CreateInstance");
         Object* client = create(&directoryVtbl, kDirectoryIid, L"");
-        HRESULT status = QueryInterface_(client, iid, out);
-        Release_(client);
+        HRESULT status = ::QueryInterface(client, iid, out);
+        ::Release(client);
         return status;
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-    static HRESULT QueryInterface_(Object* o, REFIID iid, void** out) { return ::QueryInterface(o, iid, out); }
-    static void Release_(Object* o) { ::Release(o); }
 };
 Factory factory;
 

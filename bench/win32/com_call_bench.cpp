@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CallTimer.h"
+#include "ComClientKit.h"
 #include "Vantry_h.h"
 #include "platform/win32/WinHandles.h"
 
@@ -23,6 +24,10 @@ using win32::ComPtr;
 using win32::UniqueBstr;
 using win32::UniqueLibrary;
 using win32::UniqueVariant;
+
+using comkit::byRefShortArg;
+using comkit::shortArg;
+using comkit::text;
 
 std::wstring windowsPath(const char* unixPath) {  // Wine maps Z: to the Unix root
     std::wstring path(unixPath, unixPath + std::char_traits<char>::length(unixPath));
@@ -49,28 +54,10 @@ void check(HRESULT hr, const char* what) {
     if (FAILED(hr)) throw std::runtime_error(std::string(what) + " failed");
 }
 
-std::wstring text(BSTR value) { return value ? std::wstring(value, ::SysStringLen(value)) : L""; }
-
 std::wstring shown(const VARIANT& value) {
     if (V_VT(&value) == VT_BSTR) return text(V_BSTR(&value));
     if (V_VT(&value) == VT_I2) return std::to_wstring(V_I2(&value));
     return L"<vt " + std::to_wstring(V_VT(&value)) + L">";
-}
-
-VARIANT shortArg(short value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_I2;
-    V_I2(&v) = value;
-    return v;
-}
-
-VARIANT byRefShortArg(short* variable) {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_BYREF | VT_I2;
-    V_I2REF(&v) = variable;
-    return v;
 }
 
 // One member and the three ways of calling it. Each way gives the call's result as text, so
@@ -87,17 +74,12 @@ public:
     explicit Caller(IDispatch* object) : object_(object) {}
 
     std::wstring byId(DISPID id, std::vector<VARIANT>& reversedArgs) {
-        DISPPARAMS params{reversedArgs.empty() ? nullptr : reversedArgs.data(), nullptr,
-                          static_cast<UINT>(reversedArgs.size()), 0};
-        check(object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params,
-                              result_.put(), nullptr, nullptr),
-              "Invoke");
+        check(comkit::invokeReversed(object_, id, reversedArgs, result_.put()), "Invoke");
         return shown(*result_.get());
     }
     DISPID idOf(const wchar_t* name) {
-        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
         DISPID id = DISPID_UNKNOWN;
-        check(object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id), "GetIDsOfNames");
+        check(comkit::dispidOf(object_, name, &id), "GetIDsOfNames");
         return id;
     }
     std::wstring byName(const wchar_t* name, std::vector<VARIANT>& reversedArgs) {

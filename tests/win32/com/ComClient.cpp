@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "TestPaths.h"
+#include <utility>
 
 namespace vantry::comtest {
 
 VantryModule& VantryModule::get() {
     static VantryModule m = [] {
         VantryModule v;
-        v.path = windowsPath(VANTRY_DLL_PATH);
+        v.path = comkit::windowsPath(VANTRY_DLL_PATH);
         v.module = ::LoadLibraryW(v.path.c_str());
         if (!v.module) throw std::runtime_error("Vantry.dll does not load");
         auto entry = [&](const char* name) {
@@ -32,64 +31,19 @@ VantryModule& VantryModule::get() {
 DispatchResult invoke(IDispatch* object, DISPID id, std::vector<VARIANT> args) {
     DispatchResult r;
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr,
-                      static_cast<UINT>(reversed.size()), 0};
-    EXCEPINFO exception{};
-    r.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                          &params, r.value.get(), &exception, &r.argErr);
-    if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
+    comkit::DispatchException exception;
+    r.hr = comkit::invokeReversed(object, id, reversed, r.value.get(), &exception, &r.argErr);
     r.scode = exception.scode;
-    r.description = text(exception.bstrDescription);
-    r.source = text(exception.bstrSource);
-    ::SysFreeString(exception.bstrDescription);
-    ::SysFreeString(exception.bstrSource);
-    ::SysFreeString(exception.bstrHelpFile);
+    r.description = std::move(exception.description);
+    r.source = std::move(exception.source);
     return r;
 }
 
 DISPID dispidOf(IDispatch* object, const wchar_t* name) {
     DISPID id = DISPID_UNKNOWN;
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    EXPECT_EQ(S_OK, object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+    EXPECT_EQ(S_OK, comkit::dispidOf(object, name, &id));
     return id;
 }
-
-VARIANT shortArg(short value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_I2;
-    V_I2(&v) = value;
-    return v;
-}
-
-VARIANT stringArg(BSTR value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = value;
-    return v;
-}
-
-VARIANT refVariantArg(VARIANT* variable) {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_BYREF | VT_VARIANT;
-    V_VARIANTREF(&v) = variable;
-    return v;
-}
-
-VARIANT nullArg() {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_NULL;
-    return v;
-}
-
-UniqueBstr bstr(const std::wstring& value) {
-    return UniqueBstr(::SysAllocStringLen(value.data(), static_cast<UINT>(value.size())));
-}
-
-std::wstring text(BSTR value) { return value ? std::wstring(value, ::SysStringLen(value)) : L""; }
 
 ErrorInfo takeErrorInfo() {
     ErrorInfo info;

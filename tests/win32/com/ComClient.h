@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ComClientKit.h"
 #include "Vantry_h.h"
 #include "platform/win32/WinHandles.h"
 
@@ -15,6 +16,14 @@ namespace vantry::comtest {
 using win32::ComPtr;
 using win32::UniqueBstr;
 using win32::UniqueVariant;
+
+using comkit::bstr;
+using comkit::byRefShortArg;
+using comkit::nullArg;
+using comkit::refVariantArg;
+using comkit::shortArg;
+using comkit::stringArg;
+using comkit::text;
 
 // The DLL under test, loaded into this process: its path and its exports.
 struct VantryModule {
@@ -43,16 +52,6 @@ DispatchResult invoke(IDispatch* object, DISPID id, std::vector<VARIANT> args);
 
 // The dispatch id of a member, looked up by name.
 DISPID dispidOf(IDispatch* object, const wchar_t* name);
-
-// Argument builders; the caller keeps the strings alive for the call.
-VARIANT shortArg(short value);
-VARIANT stringArg(BSTR value);
-VARIANT refVariantArg(VARIANT* variable);
-VARIANT nullArg();
-
-// A BSTR with exactly these characters, NULs included.
-UniqueBstr bstr(const std::wstring& text);
-std::wstring text(BSTR value);
 
 // The thread's error info, as GetErrorInfo hands it over (and clears it).
 struct ErrorInfo {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ComClientKit.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry::comtest {
@@ -12,10 +13,9 @@ namespace {
 
 using win32::ComPtr;
 using win32::UniqueBstr;
+using comkit::text;
 
 const GUID kStdole2 = {0x00020430, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-std::wstring text(BSTR value) { return value ? std::wstring(value, ::SysStringLen(value)) : L""; }
 
 // TYPEATTR and FUNCDESC handed back when the scope ends. Callers check ok() before the first
 // dereference, so a failed read ends the check instead of crashing the suite.

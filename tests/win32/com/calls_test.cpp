@@ -303,11 +303,8 @@ TEST_F(Calls, ByRefShortsAcceptAScriptsVariables) {
 
     // A short by value (a literal) and a short by reference work too.
     short direct = 0;
-    VARIANT byRefShort;
-    V_VT(&byRefShort) = VT_BYREF | VT_I2;
-    V_I2REF(&byRefShort) = &direct;
     EXPECT_EQ(S_OK, invoke(dispatch.get(), 0x68030000, {shortArg(0)}).hr);
-    EXPECT_EQ(S_OK, invoke(dispatch.get(), 0x68030000, {byRefShort}).hr);
+    EXPECT_EQ(S_OK, invoke(dispatch.get(), 0x68030000, {byRefShortArg(&direct)}).hr);
 }
 
 TEST_F(Calls, NamedArgumentsReachTheirParameters) {

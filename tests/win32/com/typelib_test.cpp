@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ComClientKit.h"
 #include "InterfaceTables.h"
-#include "TestPaths.h"
 #include "TypeLibraryChecks.h"
 #include "platform/win32/WinHandles.h"
 
@@ -15,7 +15,7 @@ namespace {
 class TypeLibraryFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(S_OK, ::LoadTypeLibEx(windowsPath(VANTRY_TLB_PATH).c_str(), REGKIND_NONE, library.put()));
+        ASSERT_EQ(S_OK, ::LoadTypeLibEx(comkit::windowsPath(VANTRY_TLB_PATH).c_str(), REGKIND_NONE, library.put()));
     }
     win32::ComPtr<ITypeLib> library;
 };

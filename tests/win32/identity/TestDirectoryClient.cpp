@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ComClientKit.h"
 #include "TestServerLog.h"
 
 namespace {
@@ -19,7 +20,8 @@ constexpr IID kServiceIid = {0x0075A082, 0x4B64, 0x11D3, {0x9B, 0xA3, 0x00, 0xE0
 const std::wstring kDataSources = L"{79f2969d-5113-11d3-9ba4-00e02905d02b}";
 const std::wstring kSql = L"{79f29695-5113-11d3-9ba4-00e02905d02b}";
 
-std::wstring text(BSTR value) { return value ? std::wstring(value, SysStringLen(value)) : std::wstring(); }
+using vantry::comkit::text;
+
 std::wstring typeName(const std::wstring& type) {
     return type == kDataSources ? L"DS" : type == kSql ? L"SQL" : type;
 }

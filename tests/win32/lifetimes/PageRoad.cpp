@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "ComClientKit.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry::lifetimes {
@@ -12,6 +13,8 @@ namespace {
 
 using win32::ComPtr;
 using win32::UniqueBstr;
+using comkit::bstr;
+using comkit::text;
 
 const wchar_t* const kLoopKinds[] = {L"FIC", L"TIC", L"LIC", L"PIC"};
 const struct {
@@ -20,14 +23,6 @@ const struct {
 } kFields[] = {{L"PV", 2}, {L"SP", 2}, {L"OP", 2}, {L"MODE", 1}, {L"DESC", 1}};
 
 constexpr int kStepCount = 9;
-
-UniqueBstr bstr(const std::wstring& text) {
-    return UniqueBstr(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
-}
-
-std::wstring text(const UniqueBstr& value) {
-    return value ? std::wstring(value.get(), ::SysStringLen(value.get())) : std::wstring();
-}
 
 std::string narrow(const std::wstring& text) {
     std::string out;
@@ -91,7 +86,7 @@ RoadOutcome PageRoad::run(_DBInterface* db, const std::function<void(int step)>&
     if (record.call("NewPage", db->NewPage(&page)) && page < 0) {
         UniqueBstr message;
         db->GetLastErrMsg(message.put());
-        record.expect(false, "NewPage", std::to_string(page) + " (" + narrow(text(message)) + ")");
+        record.expect(false, "NewPage", std::to_string(page) + " (" + narrow(text(message.get())) + ")");
     }
 
     beforeStep(step++);
@@ -122,7 +117,7 @@ RoadOutcome PageRoad::run(_DBInterface* db, const std::function<void(int step)>&
         UniqueBstr reply;
         const short setPoint = 2;  // FIC101.SP
         if (record.call("PutTag", db->PutTag(data.get(), setPoint, page, reply.put())))
-            record.expect(text(reply).rfind(L"FIC101.SP set to", 0) == 0, "PutTag", narrow(text(reply)));
+            record.expect(text(reply.get()).rfind(L"FIC101.SP set to", 0) == 0, "PutTag", narrow(text(reply.get())));
     }
 
     beforeStep(step++);

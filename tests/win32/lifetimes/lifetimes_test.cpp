@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "ComClientKit.h"
 #include "LoadedModules.h"
 #include "PageRoad.h"
 #include "ProcessMeter.h"
@@ -24,6 +25,11 @@ using win32::ComPtr;
 using win32::UniqueBstr;
 using win32::UniqueHandle;
 using win32::UniqueVariant;
+
+using comkit::invokeByName;
+using comkit::nullArg;
+using comkit::refVariantArg;
+using comkit::shortArg;
 
 // Growth allowed between two readings around a loop: room for the heap's and Wine's own
 // bookkeeping, far below what a leak of a few bytes per cycle adds over the loop.
@@ -85,33 +91,6 @@ ComPtr<IDispatch> create(REFCLSID clsid, Road road, IClassFactory* held) {
     }
     EXPECT_EQ(S_OK, hr);
     return object;
-}
-
-// A call as a script makes it: the name looked up, then Invoke with the arguments in order.
-HRESULT invokeByName(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args, VARIANT* result) {
-    LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-    DISPID id = DISPID_UNKNOWN;
-    HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
-    if (FAILED(hr)) return hr;
-    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-    DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    EXCEPINFO exception{};
-    UINT argErr = 0;
-    hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params,
-                        result, &exception, &argErr);
-    if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-    ::SysFreeString(exception.bstrSource);
-    ::SysFreeString(exception.bstrDescription);
-    ::SysFreeString(exception.bstrHelpFile);
-    return hr;
-}
-
-VARIANT shortArg(short value) {
-    VARIANT v;
-    ::VariantInit(&v);
-    V_VT(&v) = VT_I2;
-    V_I2(&v) = value;
-    return v;
 }
 
 // One cycle of both classes: made, used once through IDispatch, released.
@@ -192,19 +171,11 @@ void pageCycle(IClassFactory* factory, int cycle) {
         UniqueVariant variable, count, moved;
         V_VT(variable.get()) = VT_I4;
         V_I4(variable.get()) = first;
-        VARIANT byRef;
-        ::VariantInit(&byRef);
-        V_VT(&byRef) = VT_BYREF | VT_VARIANT;
-        V_VARIANTREF(&byRef) = variable.get();
-        ASSERT_EQ(S_OK, invokeByName(script.get(), L"HandleCnt", {byRef}, count.get()));
+        ASSERT_EQ(S_OK, invokeByName(script.get(), L"HandleCnt", {refVariantArg(variable.get())}, count.get()));
         ASSERT_EQ(VT_I2, V_VT(count.get()));
         ASSERT_EQ(1, V_I2(count.get()));
-        VARIANT null, to;
-        ::VariantInit(&null);
-        V_VT(&null) = VT_NULL;
-        to = null;
-        ASSERT_EQ(DISP_E_EXCEPTION, invokeByName(script.get(), L"MoveTags", {null, to, shortArg(0), shortArg(first)},
-                                                 moved.get()));
+        ASSERT_EQ(DISP_E_EXCEPTION, invokeByName(script.get(), L"MoveTags",
+                                                 {nullArg(), nullArg(), shortArg(0), shortArg(first)}, moved.get()));
         ComPtr<IErrorInfo> error;
         ::GetErrorInfo(0, error.put());
     }

@@ -14,6 +14,7 @@
 
 #include "CallTimer.h"
 #include "ComClientKit.h"
+#include "LoadedModules.h"
 #include "Vantry_h.h"
 #include "platform/win32/WinHandles.h"
 
@@ -22,33 +23,11 @@ namespace {
 
 using win32::ComPtr;
 using win32::UniqueBstr;
-using win32::UniqueLibrary;
 using win32::UniqueVariant;
 
 using comkit::byRefShortArg;
 using comkit::shortArg;
 using comkit::text;
-
-std::wstring windowsPath(const char* unixPath) {  // Wine maps Z: to the Unix root
-    std::wstring path(unixPath, unixPath + std::char_traits<char>::length(unixPath));
-    for (wchar_t& c : path) {
-        if (c == L'/') c = L'\\';
-    }
-    return !path.empty() && path[0] == L'\\' ? L"Z:" + path : path;
-}
-
-UniqueLibrary load(const char* unixPath) {
-    UniqueLibrary module(::LoadLibraryW(windowsPath(unixPath).c_str()));
-    if (!module) throw std::runtime_error(std::string("cannot load ") + unixPath);
-    return module;
-}
-
-template <typename Function>
-Function* entry(const UniqueLibrary& module, const char* name) {
-    auto* found = reinterpret_cast<Function*>(reinterpret_cast<void*>(::GetProcAddress(module.get(), name)));
-    if (!found) throw std::runtime_error(std::string("missing export ") + name);
-    return found;
-}
 
 void check(HRESULT hr, const char* what) {
     if (FAILED(hr)) throw std::runtime_error(std::string(what) + " failed");
@@ -92,13 +71,11 @@ private:
 };
 
 int run() {
-    UniqueLibrary host = load(HOSTLINK_DLL_PATH);  // first: Vantry.dll then finds it by name
-    UniqueLibrary vantry = load(VANTRY_DLL_PATH);
-    auto callCount = entry<long(const char*)>(host, "hostsim_call_count");
-    auto getClassObject = entry<HRESULT STDAPICALLTYPE(REFCLSID, REFIID, void**)>(vantry, "DllGetClassObject");
+    comkit::SimulatedHost host(HOSTLINK_DLL_PATH);  // first: Vantry.dll then finds it by name
+    comkit::VantryDll vantry(VANTRY_DLL_PATH);
 
     ComPtr<IClassFactory> factory;
-    check(getClassObject(CLSID_DBInterface, IID_IClassFactory, factory.put_void()), "DllGetClassObject");
+    check(vantry.getClassObject(CLSID_DBInterface, IID_IClassFactory, factory.put_void()), "DllGetClassObject");
     ComPtr<_DBInterface> db;
     check(factory->CreateInstance(nullptr, IID__DBInterface, db.put_void()), "CreateInstance");
     ComPtr<IDispatch> dispatch = db.try_query<IDispatch>(IID_IDispatch);
@@ -149,7 +126,7 @@ int run() {
     const char* const readEntries[] = {"hchcrea", "hcgetas", "hcgetre"};
     auto hostReads = [&] {
         long total = 0;
-        for (const char* name : readEntries) total += callCount(name);
+        for (const char* name : readEntries) total += host.callCount(name);
         return total;
     };
     const long readsBefore = hostReads();

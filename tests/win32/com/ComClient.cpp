@@ -2,30 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <utility>
 
 namespace vantry::comtest {
 
-VantryModule& VantryModule::get() {
-    static VantryModule m = [] {
-        VantryModule v;
-        v.path = comkit::windowsPath(VANTRY_DLL_PATH);
-        v.module = ::LoadLibraryW(v.path.c_str());
-        if (!v.module) throw std::runtime_error("Vantry.dll does not load");
-        auto entry = [&](const char* name) {
-            void* p = reinterpret_cast<void*>(::GetProcAddress(v.module, name));
-            if (!p) throw std::runtime_error(std::string("missing export ") + name);
-            return p;
-        };
-        v.registerServer = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(entry("DllRegisterServer"));
-        v.unregisterServer = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(entry("DllUnregisterServer"));
-        v.canUnloadNow = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(entry("DllCanUnloadNow"));
-        v.getClassObject =
-            reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(entry("DllGetClassObject"));
-        return v;
-    }();
-    return m;
+VantryDll& vantryDll() {
+    static VantryDll dll(VANTRY_DLL_PATH);
+    return dll;
 }
 
 DispatchResult invoke(IDispatch* object, DISPID id, std::vector<VARIANT> args) {

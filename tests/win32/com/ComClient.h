@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ComClientKit.h"
+#include "LoadedModules.h"
 #include "Vantry_h.h"
 #include "platform/win32/WinHandles.h"
 
@@ -24,17 +25,10 @@ using comkit::refVariantArg;
 using comkit::shortArg;
 using comkit::stringArg;
 using comkit::text;
+using comkit::VantryDll;
 
-// The DLL under test, loaded into this process: its path and its exports.
-struct VantryModule {
-    static VantryModule& get();  // loads it once
-    std::wstring path;
-    HMODULE module = nullptr;
-    HRESULT(STDAPICALLTYPE* registerServer)() = nullptr;
-    HRESULT(STDAPICALLTYPE* unregisterServer)() = nullptr;
-    HRESULT(STDAPICALLTYPE* canUnloadNow)() = nullptr;
-    HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, void**) = nullptr;
-};
+// The DLL under test, loaded on first use and held for the life of the process.
+VantryDll& vantryDll();
 
 // A dispatch call's outcome: the HRESULT, the result and what the exception said.
 struct DispatchResult {

@@ -217,7 +217,7 @@ Outcome dispatchOutcome(IDispatch* object, DISPID id, const Args& args) {
 
 class Calls : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(S_OK, VantryModule::get().registerServer()); }
+    static void SetUpTestSuite() { ASSERT_EQ(S_OK, vantryDll().registerServer()); }
     void SetUp() override {
         ASSERT_EQ(S_OK, ::CoCreateInstance(kDBInterfaceClsid, nullptr, CLSCTX_INPROC_SERVER, kDBInterfaceIid,
                                            db.put_void()));

@@ -15,7 +15,7 @@ namespace {
 
 class Objects : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(S_OK, VantryModule::get().registerServer()); }
+    static void SetUpTestSuite() { ASSERT_EQ(S_OK, vantryDll().registerServer()); }
 };
 
 ComPtr<IDispatch> createByProgId(const wchar_t* progId) {
@@ -119,7 +119,7 @@ TEST_F(Objects, HandOutTheTypeLibrarysDispatchTypeInfo) {
 
 TEST_F(Objects, TheDllCarriesTheTypeLibraryAsItsFirstResource) {
     ComPtr<ITypeLib> library;
-    ASSERT_EQ(S_OK, ::LoadTypeLibEx(VantryModule::get().path.c_str(), REGKIND_NONE, library.put()));
+    ASSERT_EQ(S_OK, ::LoadTypeLibEx(vantryDll().path.c_str(), REGKIND_NONE, library.put()));
     expectLibrary(library.get());
     expectDualInterface(library.get(), kDBInterfaceIid, L"_DBInterface", dbInterfaceMembers());
     expectDualInterface(library.get(), kZelvanInfoIid, L"_ZelvanInfo", zelvanInfoMembers());
@@ -128,7 +128,7 @@ TEST_F(Objects, TheDllCarriesTheTypeLibraryAsItsFirstResource) {
 }
 
 TEST_F(Objects, CanUnloadNowFollowsObjectsFactoriesAndLocks) {
-    VantryModule& dll = VantryModule::get();
+    VantryDll& dll = vantryDll();
     ASSERT_EQ(S_OK, dll.canUnloadNow()) << "no object of an earlier test may be left";
 
     ComPtr<IClassFactory> factory;
@@ -157,7 +157,7 @@ TEST_F(Objects, CanUnloadNowFollowsObjectsFactoriesAndLocks) {
 }
 
 TEST_F(Objects, FactoriesServeTheirClassesOnlyAndRefuseAggregation) {
-    VantryModule& dll = VantryModule::get();
+    VantryDll& dll = vantryDll();
     for (REFCLSID clsid : {kDBInterfaceClsid, kZelvanInfoClsid}) {
         ComPtr<IClassFactory> factory;
         ASSERT_EQ(S_OK, dll.getClassObject(clsid, IID_IClassFactory, factory.put_void()));
@@ -177,7 +177,7 @@ TEST_F(Objects, FactoriesServeTheirClassesOnlyAndRefuseAggregation) {
 }
 
 TEST_F(Objects, TheModuleStaysLoadedForTheLifeOfTheProcess) {
-    const std::wstring& path = VantryModule::get().path;
+    const std::wstring& path = vantryDll().path;
     HMODULE extra = ::LoadLibraryW(path.c_str());
     ASSERT_TRUE(extra);
     for (int i = 0; i < 8; ++i) ::FreeLibrary(extra);  // far more than anyone loaded it

@@ -53,7 +53,7 @@ void expectRegistered() {
     for (const ClassKeys& c : kClasses) {
         SCOPED_TRACE(std::string(c.progId, c.progId + wcslen(c.progId)));
         const std::wstring clsid = L"CLSID\\" + guidText(c.clsid);
-        EXPECT_EQ(VantryModule::get().path, readValue(clsid + L"\\InprocServer32"));
+        EXPECT_EQ(vantryDll().path, readValue(clsid + L"\\InprocServer32"));
         EXPECT_EQ(L"Apartment", readValue(clsid + L"\\InprocServer32", L"ThreadingModel"));
         EXPECT_EQ(c.progId, readValue(clsid + L"\\ProgID"));
         EXPECT_EQ(libid, readValue(clsid + L"\\TypeLib"));
@@ -80,7 +80,7 @@ void expectUnregistered() {
 }
 
 TEST(Registration, WritesTheKeysAndUnregistrationRemovesThem) {
-    VantryModule& dll = VantryModule::get();
+    VantryDll& dll = vantryDll();
     ASSERT_EQ(S_OK, dll.unregisterServer());
     expectUnregistered();
     EXPECT_EQ(S_OK, dll.unregisterServer()) << "nothing left to remove is no failure";
@@ -97,7 +97,7 @@ TEST(Registration, WritesTheKeysAndUnregistrationRemovesThem) {
 }
 
 TEST(Registration, UnregistrationLeavesWhatOthersAddedToTheClassKey) {
-    VantryModule& dll = VantryModule::get();
+    VantryDll& dll = vantryDll();
     ASSERT_EQ(S_OK, dll.registerServer());
     const std::wstring clsid = L"CLSID\\" + guidText(kDBInterfaceClsid);
     const std::wstring foreign = clsid + L"\\Implemented Categories";

@@ -30,6 +30,8 @@ using comkit::invokeByName;
 using comkit::nullArg;
 using comkit::refVariantArg;
 using comkit::shortArg;
+using comkit::SimulatedHost;
+using comkit::VantryDll;
 
 // Growth allowed between two readings around a loop: room for the heap's and Wine's own
 // bookkeeping, far below what a leak of a few bytes per cycle adds over the loop.

@@ -15,6 +15,7 @@
 #include <exception>
 #include <string>
 
+#include "ComClientKit.h"
 #include "LoadedModules.h"
 #include "PageRoad.h"
 #include "ProcessMeter.h"
@@ -26,6 +27,9 @@ namespace {
 using win32::ComPtr;
 using win32::UniqueBstr;
 using win32::UniqueVariant;
+
+using comkit::SimulatedHost;
+using comkit::VantryDll;
 
 constexpr int kLoops = 8;              // 40 tags a road
 constexpr int kRoadsPerObject = 25;    // the churning object is made anew this often

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
-namespace vantry::lifetimes {
+#include "ComClientKit.h"
+
+namespace vantry::comkit {
 namespace {
 
 constexpr int32_t kMostNodes = 256;  // the simulator's node numbers are 1 to 256
@@ -21,17 +23,9 @@ void find(const win32::UniqueLibrary& module, const char* name, Function*& funct
 
 }  // namespace
 
-std::wstring windowsPath(const char* unixPath) {
-    std::wstring path(unixPath, unixPath + std::char_traits<char>::length(unixPath));
-    for (wchar_t& c : path) {
-        if (c == L'/') c = L'\\';
-    }
-    if (!path.empty() && path[0] == L'\\') path = L"Z:" + path;
-    return path;
-}
-
 VantryDll::VantryDll(const char* unixPath) : path(windowsPath(unixPath)), module(load(path)) {
     find(module, "DllRegisterServer", registerServer);
+    find(module, "DllUnregisterServer", unregisterServer);
     find(module, "DllCanUnloadNow", canUnloadNow);
     find(module, "DllGetClassObject", getClassObject);
 }
@@ -57,4 +51,4 @@ int SimulatedHost::restoreAllLinks() {
     return reached;
 }
 
-}  // namespace vantry::lifetimes
+}  // namespace vantry::comkit

@@ -1,8 +1,11 @@
 // Vantry.dll and the simulated hostlink.dll, loaded into this process by their build paths.
 //
-// The simulator is loaded first and held for the life of the process: the component's own
-// LoadLibrary("hostlink.dll") then finds this copy by name, and the plant, its nodes and its
-// call counts survive the objects that come and go.
+// When both are wanted the simulator is loaded first and held for the life of the process:
+// the component's own LoadLibrary("hostlink.dll") then finds this copy by name, and the
+// plant, its nodes and its call counts survive the objects that come and go.
+//
+// Each owns its library: an export that is missing throws after the load, and the handle
+// is freed on the way out.
 #pragma once
 
 #include <windows.h>
@@ -13,16 +16,14 @@
 
 #include "platform/win32/WinHandles.h"
 
-namespace vantry::lifetimes {
-
-// "/work/x/y" -> "Z:\work\x\y": Wine maps Z: to the Unix root.
-std::wstring windowsPath(const char* unixPath);
+namespace vantry::comkit {
 
 struct VantryDll {
     explicit VantryDll(const char* unixPath);  // throws std::runtime_error
-    std::wstring path;
+    std::wstring path;                          // as Windows names it
     win32::UniqueLibrary module;
     HRESULT(STDAPICALLTYPE* registerServer)() = nullptr;
+    HRESULT(STDAPICALLTYPE* unregisterServer)() = nullptr;
     HRESULT(STDAPICALLTYPE* canUnloadNow)() = nullptr;
     HRESULT(STDAPICALLTYPE* getClassObject)(REFCLSID, REFIID, void**) = nullptr;
 };
@@ -43,4 +44,4 @@ struct SimulatedHost {
     int restoreAllLinks();
 };
 
-}  // namespace vantry::lifetimes
+}  // namespace vantry::comkit

@@ -163,13 +163,12 @@ int run() {
 }  // namespace vantry::bench
 
 int main() {
-    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
-    int status = 1;
+    vantry::comkit::ApartmentScope apartment;
+    if (!apartment.ok()) return 2;
     try {
-        status = vantry::bench::run();
+        return vantry::bench::run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vantry_com_bench: %s\n", e.what());
+        return 1;
     }
-    ::CoUninitialize();
-    return status;
 }

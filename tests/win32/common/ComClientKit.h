@@ -1,9 +1,10 @@
 // What every C++ client of Vantry.dll in the win32 tree does the same way: the build's Unix
-// paths as Wine names them, BSTR text, argument VARIANTs, calls through IDispatch. Free of
-// any test framework, so the benchmark uses it too.
+// paths as Wine names them, BSTR text, argument VARIANTs, calls through IDispatch and the
+// apartment around them. Free of any test framework, so the benchmark uses it too.
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 #include <oleauto.h>
 
 #include <string>
@@ -89,5 +90,21 @@ HRESULT dispidOf(IDispatch* object, const wchar_t* name, DISPID* id);
 // By-reference arguments stay the caller's and are written through.
 HRESULT invokeByName(IDispatch* object, const wchar_t* name, const std::vector<VARIANT>& args, VARIANT* result,
                      DispatchException* exception = nullptr, UINT* argErr = nullptr);
+
+// A single-threaded apartment for the scope, as a script host runs in; only a successful
+// initialisation is undone.
+class ApartmentScope {
+public:
+    ApartmentScope() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ApartmentScope() {
+        if (ok_) ::CoUninitialize();
+    }
+    ApartmentScope(const ApartmentScope&) = delete;
+    ApartmentScope& operator=(const ApartmentScope&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
 
 }  // namespace vantry::comkit

@@ -28,6 +28,7 @@ using win32::ComPtr;
 using win32::UniqueBstr;
 using win32::UniqueVariant;
 
+using comkit::ApartmentScope;
 using comkit::SimulatedHost;
 using comkit::VantryDll;
 
@@ -41,18 +42,6 @@ constexpr int64_t kHandleSlack = 8;
 
 struct Totals {
     long roads = 0, cutRoads = 0, calls = 0, failedCalls = 0, faults = 0, objects = 0;
-};
-
-class ApartmentScope {
-public:
-    ApartmentScope() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ApartmentScope() {
-        if (ok_) ::CoUninitialize();
-    }
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_;
 };
 
 class Soak {

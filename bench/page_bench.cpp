@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
@@ -117,11 +118,15 @@ double secondsOf(int rounds, F&& body) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of several timings of each, so that a busy machine does not decide the ratio.
-template <typename F>
-double bestSecondsOf(int trials, int rounds, F&& body) {
-    double best = 1e9;
-    for (int t = 0; t < trials; ++t) best = std::min(best, secondsOf(rounds, body) / rounds);
+// The best per-round time of each of two bodies. Their trials alternate, so that a change in
+// the machine's pace meets both and a busy moment does not decide the ratio.
+template <typename A, typename B>
+std::pair<double, double> bestSecondsOfEach(int trials, int rounds, A&& a, B&& b) {
+    std::pair<double, double> best{1e9, 1e9};
+    for (int t = 0; t < trials; ++t) {
+        best.first = std::min(best.first, secondsOf(rounds, a) / rounds);
+        best.second = std::min(best.second, secondsOf(rounds, b) / rounds);
+    }
     return best;
 }
 
@@ -132,13 +137,15 @@ void reportRefreshRatio(int ascii, int real, int sum) {
     size_t differing = 0;
     for (int16_t h = 1; h <= n; ++h)  // the two must agree before they are compared
         if (f.db->GetTag(h, f.page) != referenceCachedValue(f.pageState(), h)) ++differing;
-    double cached = bestSecondsOf(7, 50, [&] {
-        for (int16_t h = 1; h <= n; ++h) benchmark::DoNotOptimize(f.db->GetTag(h, f.page));
-    });
-    double reference = bestSecondsOf(7, 50, [&] {
-        for (int16_t h = 1; h <= n; ++h)
-            benchmark::DoNotOptimize(referenceCachedValue(f.pageState(), h));
-    });
+    auto [cached, reference] = bestSecondsOfEach(
+        15, 50,
+        [&] {
+            for (int16_t h = 1; h <= n; ++h) benchmark::DoNotOptimize(f.db->GetTag(h, f.page));
+        },
+        [&] {
+            for (int16_t h = 1; h <= n; ++h)
+                benchmark::DoNotOptimize(referenceCachedValue(f.pageState(), h));
+        });
     std::printf("cached refresh of %d tags (%d ASCII, %d real, %d sum): %.1f us; linear scan: %.1f us;"
                 " ratio %.1fx; answers differing: %zu\n",
                 n, ascii, real, sum, cached * 1e6, reference * 1e6, reference / cached, differing);

@@ -13,6 +13,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/ReferenceScan.h"
+#include "bench/TableBytes.h"
 #include "support/TestPlatform.h"
 
 namespace vantry::bench {
@@ -195,12 +196,7 @@ void reportAllocations() {
     AllocationCount beforeObject = allocationsSoFar();
     auto db = std::make_unique<DBInterface>(env.platform());
     AllocationCount afterObject = allocationsSoFar();
-    const size_t perPage = size_t(kTagEntries) * (kTagNameSize * sizeof(char16_t)  // TagNames
-                                                  + 8                               // TagId
-                                                  + 2 + 2                           // TagUse, TagExtra
-                                                  + 2 + 2 + 2 + 8                   // AsciiList/Len, RealList, RealVal
-                                                  + 2)                              // UpdList
-                           + size_t(kAsciiBufSize);                                 // AsciiBuf
+    const size_t perPage = kTableBytesPerPage;
     std::printf("bytes held by one DBInterface: %zu; its tables: %zu (6 pages of %zu); overhead %.1f%%\n",
                 afterObject.bytes - beforeObject.bytes, perPage * kPageCount, perPage,
                 100.0 * (double(afterObject.bytes - beforeObject.bytes) / double(perPage * kPageCount) - 1));

@@ -36,7 +36,7 @@ int16_t HostileHost::GetNodeNdx() {
     return nextNode_++;
 }
 
-int16_t HostileHost::hciintr(char*, int32_t, int16_t*, char* msg, int16_t* msgLen, int32_t) {
+int16_t HostileHost::hciintr(char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
     if (!hostile()) return 0;
     fill(msg, 140);
     *msgLen = length();
@@ -84,7 +84,7 @@ int16_t HostileHost::hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* m
     return status();
 }
 
-int16_t HostileHost::hchcrea(int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int16_t*,
+int16_t HostileHost::hchcrea(int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int32_t*,
                              char* msg, int16_t* problems, int16_t* statuses, int32_t) {
     if (!hostile()) return 0;
     int16_t asked = *count;
@@ -95,10 +95,10 @@ int16_t HostileHost::hchcrea(int16_t*, int16_t* count, void*, int16_t*, int16_t*
     return status();
 }
 
-int16_t HostileHost::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles, int16_t*,
+int16_t HostileHost::hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles, int16_t*,
                              int16_t* returned, char* values, int16_t* lengths, int32_t) {
     int16_t asked = *count;
-    int16_t size = *bufSize;
+    int32_t size = *bufSize;
     if (!hostile()) {
         int used = 0;
         int16_t r = 0;
@@ -174,7 +174,7 @@ int16_t HostileHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles
 }
 
 int16_t HostileHost::ClearWaitDone(int32_t) { return hostile() ? status() : 0; }
-int16_t HostileHost::HSleep(int32_t) { return hostile() ? status() : 0; }
+int16_t HostileHost::HSleep(int32_t*) { return hostile() ? status() : 0; }
 
 int16_t HostileHost::hchndnl(int16_t*, int16_t*, int16_t*, char* choice, int16_t* choiceLen,
                              char* err, int16_t* errLen, int32_t) {

@@ -1,6 +1,7 @@
 #include "fuzz/PageDriver.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/DBInterface.h"
 #include "fuzz/FuzzInput.h"
@@ -35,6 +36,16 @@ Variant variant(FuzzInput& in) {
     }
 }
 
+// The names of a bulk registration, "T0" to "T1274", made once: the same for every input.
+const std::vector<BStr>& bulkNames() {
+    static const std::vector<BStr> names = [] {
+        std::vector<BStr> all;
+        for (int i = 0; i < 255 * 5; ++i) all.push_back(u"T" + decimal(i));
+        return all;
+    }();
+    return names;
+}
+
 int16_t handle(FuzzInput& in) {
     uint8_t selector = in.byte();
     if (selector < 160) return static_cast<int16_t>(selector % 24) - 2;
@@ -67,9 +78,10 @@ void call(DBInterface& db, ManualTimerFactory& timers, FuzzInput& in) {
             break;
         }
         case 4: {  // a page's worth of tags at once, to reach the batch edges
-            int count = in.byte() * 5;
-            for (int i = 0; i < count; ++i)
-                db.AddTagName(u"T" + decimal(i), 0, static_cast<int16_t>(i % 3 == 2 ? 4096 : i % 3 + 1), page);
+            const std::vector<BStr>& names = bulkNames();
+            size_t count = in.byte() * size_t(5);
+            for (size_t i = 0; i < count; ++i)
+                db.AddTagName(names[i], 0, static_cast<int16_t>(i % 3 == 2 ? 4096 : i % 3 + 1), page);
             break;
         }
         case 5: db.GetTag(handle(in), page); break;

@@ -1,21 +1,30 @@
-// Replays every file of the seed corpus through the fuzz target's driver, so the sanitizer
-// trees check the page roads that the seeds encode without needing the fuzzing engine.
+// Replays every file of a seed corpus through a fuzz target's driver, so the sanitizer trees
+// check the roads that the seeds encode without needing the fuzzing engine.
+//   vantry_corpus_replay pages|conversions DIR...
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "fuzz/ConversionDriver.h"
 #include "fuzz/PageDriver.h"
 
 int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s pages|conversions DIR...\n", argv[0]);
+        return 2;
+    }
+    auto driver = std::strcmp(argv[1], "conversions") == 0 ? &vantry::fuzz::runConversions
+                                                           : &vantry::fuzz::runPageSession;
     int replayed = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            vantry::fuzz::runPageSession(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            driver(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
             ++replayed;
         }
     }

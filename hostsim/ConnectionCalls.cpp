@@ -37,7 +37,7 @@ int16_t HOSTLINK_CALL GetNodeNdx(void) {
     });
 }
 
-int16_t HOSTLINK_CALL hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg,
+int16_t HOSTLINK_CALL hciintr(char* connect, int32_t connectLen, int32_t* mode, char* msg,
                               int16_t* msgLen, int32_t node) {
     return runCall("hciintr", [&](Call& call) -> int16_t {
         if (!call.present({msg, msgLen})) return HOSTSIM_BAD_ARGUMENT;
@@ -132,15 +132,18 @@ int16_t HOSTLINK_CALL GetLastComMsg(char* msg, int16_t* msgLen) {
     });
 }
 
-int16_t HOSTLINK_CALL HSleep(int32_t milliseconds) {
+int16_t HOSTLINK_CALL HSleep(int32_t* milliseconds) {
+    int32_t pause = 0;
     int16_t status = runCall("HSleep", [&](Call& call) -> int16_t {
-        if (milliseconds < 0)
-            return call.fail(HOSTSIM_BAD_ARGUMENT, "cannot sleep " + std::to_string(milliseconds) + " ms");
+        if (!call.present({milliseconds})) return HOSTSIM_BAD_ARGUMENT;
+        pause = *milliseconds;
+        if (pause < 0)
+            return call.fail(HOSTSIM_BAD_ARGUMENT, "cannot sleep " + std::to_string(pause) + " ms");
         return 0;
     });
     // The sleep itself runs outside the lock, so other threads go on meanwhile.
     if (status == 0 && !Host::instance().instantSleep)
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     return status;
 }
 

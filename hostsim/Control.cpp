@@ -1,4 +1,5 @@
 // The hostsim_* control functions.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -20,6 +21,14 @@ bool isEntryPoint(const char* name) {
     for (const char* entry : kEntryPoints)
         if (std::strcmp(entry, name) == 0) return true;
     return false;
+}
+
+// `text` as a NUL-terminated string in a buffer of `size` bytes, cut to fit.
+void copyOut(const std::string& text, char* buffer, int size) {
+    if (!buffer || size < 1) return;
+    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
 }
 
 int setLink(int32_t node, bool cut) {
@@ -62,8 +71,56 @@ int hostsim_fail_next(const char* entry, int16_t status) {
     if (!entry || !isEntryPoint(entry)) return -1;
     Host& host = Host::instance();
     std::lock_guard<std::mutex> lock(host.mutex());
-    host.armFailure(entry, status);
+    host.armFailure(entry, 0, status);
     return 0;
+}
+
+int hostsim_fail_after(const char* entry, long passes, int16_t status) {
+    if (!entry || !isEntryPoint(entry) || passes < 0) return -1;
+    Host& host = Host::instance();
+    std::lock_guard<std::mutex> lock(host.mutex());
+    host.armFailure(entry, passes, status);
+    return 0;
+}
+
+int hostsim_spoil_next_create(int16_t position) {
+    if (position < 1) return -1;
+    Host& host = Host::instance();
+    std::lock_guard<std::mutex> lock(host.mutex());
+    host.armSpoiledCreate(position);
+    return 0;
+}
+
+int hostsim_handle_count(int32_t node) {
+    Host& host = Host::instance();
+    std::lock_guard<std::mutex> lock(host.mutex());
+    Node* entry = host.nodeInUse(node);
+    return entry ? static_cast<int>(entry->handles.size()) : -1;
+}
+
+int hostsim_handle_tag(int32_t node, int16_t handle, char* name, int size) {
+    Host& host = Host::instance();
+    std::lock_guard<std::mutex> lock(host.mutex());
+    Node* entry = host.nodeInUse(node);
+    if (!entry || handle < 1 || static_cast<size_t>(handle) > entry->handles.size()) return -1;
+    int32_t tag = entry->handles[handle - 1].tag;
+    if (tag < 0) return 0;
+    copyOut(entry->plant->tagName(tag), name, size);
+    return 1;
+}
+
+int hostsim_tag_value(int32_t node, const char* name, char* text, int size, double* number) {
+    Host& host = Host::instance();
+    std::lock_guard<std::mutex> lock(host.mutex());
+    Node* entry = host.nodeInUse(node);
+    if (!entry || !entry->connected || !name) return -1;
+    entry->plant->advanceTo(host.clock().nowMs());
+    auto tag = entry->plant->find(name);
+    if (!tag) return -1;
+    copyOut(entry->plant->text(*tag), text, size);
+    std::optional<double> value = entry->plant->number(*tag);
+    if (value && number) *number = *value;
+    return value ? 1 : 0;
 }
 
 void hostsim_freeze_clock(int frozen) {

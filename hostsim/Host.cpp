@@ -19,9 +19,20 @@ Host& Host::instance() {
 std::optional<int16_t> Host::takeFailure(std::string_view entry) {
     auto armed = failures_.find(entry);
     if (armed == failures_.end()) return std::nullopt;
-    int16_t status = armed->second;
+    if (armed->second.passes > 0) {
+        --armed->second.passes;
+        return std::nullopt;
+    }
+    int16_t status = armed->second.status;
     failures_.erase(armed);
     return status;
+}
+
+std::optional<int16_t> Host::takeSpoiledCreate() {
+    if (spoiledFrom_ < 1) return std::nullopt;
+    int16_t from = spoiledFrom_;
+    spoiledFrom_ = 0;
+    return from;
 }
 
 int16_t Host::handOutNode() {
@@ -94,6 +105,7 @@ void Host::reset() {
     nodeLimit_ = kDefaultNodeLimit;
     plants_.clear();  // serials go on counting, so identifiers from before stay invalid
     failures_.clear();
+    spoiledFrom_ = 0;
     calls_.clear();
     messages_.clear();
     clock_.reset();

@@ -60,7 +60,13 @@ public:
     void setMessage(std::string text);
     const std::string& message() const;
     SimClock& clock() { return clock_; }
-    void armFailure(std::string entry, int16_t status) { failures_[std::move(entry)] = status; }
+    // The call of `entry` after the next `passes` ones returns `status`.
+    void armFailure(std::string entry, long passes, int16_t status) {
+        failures_[std::move(entry)] = ArmedFailure{passes, status};
+    }
+    // The position (1-based) from which the next hchcrea finds its identifiers spoiled.
+    void armSpoiledCreate(int16_t position) { spoiledFrom_ = position; }
+    std::optional<int16_t> takeSpoiledCreate();
     void countCall(const char* entry) { ++calls_[entry]; }
     long callCount(const std::string& entry) const;
     void reset();
@@ -76,7 +82,12 @@ private:
     int nodeLimit_ = kDefaultNodeLimit;
     std::map<std::string, std::shared_ptr<Plant>> plants_;
     uint32_t nextSerial_ = 0x5100;
-    std::map<std::string, int16_t, std::less<>> failures_;
+    struct ArmedFailure {
+        long passes;  // calls let through before the failing one
+        int16_t status;
+    };
+    std::map<std::string, ArmedFailure, std::less<>> failures_;
+    int16_t spoiledFrom_ = 0;  // 0: the next hchcrea is not spoiled
     std::map<std::string, long, std::less<>> calls_;
     std::map<std::thread::id, std::string> messages_;
     SimClock clock_;

@@ -50,7 +50,7 @@ int16_t HOSTLINK_CALL hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* 
 }
 
 int16_t HOSTLINK_CALL hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses,
-                              int16_t* extras, char* text, int16_t* textLen, char* msg,
+                              int16_t* extras, char* text, int32_t* textLen, char* msg,
                               int16_t* problems, int16_t* statuses, int32_t node) {
     return runCall("hchcrea", [&](Call& call) -> int16_t {
         if (!call.present({count, tagIds, msg, problems, statuses})) return HOSTSIM_BAD_ARGUMENT;
@@ -66,11 +66,13 @@ int16_t HOSTLINK_CALL hchcrea(int16_t* detail, int16_t* count, void* tagIds, int
         // One call creates at most 400; the caller learns how many from the count.
         int16_t batch = static_cast<int16_t>(std::min<size_t>({size_t(*count), size_t(kMostHandlesPerCreate), room}));
         const unsigned char* ids = static_cast<const unsigned char*>(tagIds);
+        const int16_t spoiledFrom = call.host().takeSpoiledCreate().value_or(int16_t(32767));
         int16_t bad = 0, firstBad = 0;
         for (int16_t i = 0; i < batch; ++i) {
             // A handle is made even for a bad identifier, so the numbering stays the caller's.
             NodeHandle handle;
-            if (auto tag = decodeTagId(ids + 8 * i, *entry->plant)) {
+            auto tag = i + 1 < spoiledFrom ? decodeTagId(ids + 8 * i, *entry->plant) : std::nullopt;
+            if (tag) {
                 handle.tag = *tag;
                 handle.seen = entry->plant->version(*tag);
                 statuses[i] = 0;
@@ -94,7 +96,7 @@ int16_t HOSTLINK_CALL hchcrea(int16_t* detail, int16_t* count, void* tagIds, int
     });
 }
 
-int16_t HOSTLINK_CALL hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles,
+int16_t HOSTLINK_CALL hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles,
                               int16_t* statuses, int16_t* returned, char* values,
                               int16_t* lengths, int32_t node) {
     return runCall("hcgetas", [&](Call& call) -> int16_t {

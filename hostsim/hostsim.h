@@ -67,6 +67,31 @@ HOSTSIM_API int hostsim_restore_link(int32_t node);
  * For GetNodeNdx the status is what it returns. Returns 0, or -1 for an unknown name. */
 HOSTSIM_API int hostsim_fail_next(const char *entry, int16_t status);
 
+/* The call of the named entry point after the next `passes` ones (any node) returns `status`
+ * and does nothing else; hostsim_fail_next is this with 0 passes. One armed failure per entry
+ * point: arming again replaces it. Returns 0, or -1 for an unknown name or negative passes. */
+HOSTSIM_API int hostsim_fail_after(const char *entry, long passes, int16_t status);
+
+/* The next hchcrea call (any node) finds the tag identifiers of its batch from `position`
+ * (1-based) on no longer in the plant, as after those tags were deleted at the host: their
+ * handles are made but refer to nothing, and they are reported as problems. Returns 0, or -1
+ * for a position below 1. */
+HOSTSIM_API int hostsim_spoil_next_create(int16_t position);
+
+/* The simulator's truth, for tests that check a component's answers against it. */
+/* Handles that the node holds, or -1 when it is not in use. */
+HOSTSIM_API int hostsim_handle_count(int32_t node);
+/* The tag that handle `handle` (1-based) of `node` refers to: 1, with its name in `name` (NUL-
+ * terminated, cut to `size` - 1 bytes); 0 when the handle refers to no tag (made from an
+ * identifier the plant did not know); -1 when the node is not in use or has no such handle. */
+HOSTSIM_API int hostsim_handle_tag(int32_t node, int16_t handle, char *name, int size);
+/* The current value of the named tag in the plant of a connected `node`, the plant first run
+ * up to the simulated clock: as hcgetas gives it in `text` (NUL-terminated, cut to `size` - 1
+ * bytes) and, for a number tag, as hcgetre gives it in `number` (may be null). 1 for a number
+ * tag, 0 for a text tag, -1 when the node is not connected or its plant has no such tag. */
+HOSTSIM_API int hostsim_tag_value(int32_t node, const char *name, char *text, int size,
+                                  double *number);
+
 /* The simulated clock: runs with real time unless frozen; stepping moves it forward either
  * way (a negative step does nothing). */
 HOSTSIM_API void hostsim_freeze_clock(int frozen);

@@ -150,6 +150,17 @@ TEST_F(NodesTest, AnArmedFailureAnswersTheNextCallOnlyAndTouchesNothing) {
     EXPECT_EQ(hostsim_fail_next(nullptr, 1), -1);
 }
 
+TEST_F(NodesTest, AFailureArmedAfterSomePassesAnswersThatCallOnly) {
+    int32_t node = connect();
+    createNamed(node, {"FIC101.SP"});
+    ASSERT_EQ(hostsim_fail_after("hcgetre", 2, 5), 0);
+    int16_t count = 1, handle = 1;
+    double value = 0;
+    for (int16_t expected : {0, 0, 5, 0}) EXPECT_EQ(hcgetre(&count, &handle, &value, node), expected);
+    EXPECT_EQ(hostsim_fail_after("hcgetre", -1, 5), -1);
+    EXPECT_EQ(hostsim_fail_after("hcnosuch", 0, 5), -1);
+}
+
 TEST_F(NodesTest, EachThreadReadsTheLastMessageOfItsOwnCalls) {
     int32_t node = connect();
     std::string mine = lastMessage();
@@ -176,9 +187,11 @@ TEST_F(NodesTest, NullBuffersAndNegativeLengthsAreRefused) {
     EXPECT_EQ(hcnm2id(name, &nameLen, msg.data(), &msgLen, id.data(), node), HOSTSIM_BAD_ARGUMENT);
     EXPECT_EQ(hcnm2id(name, nullptr, msg.data(), &msgLen, id.data(), node), HOSTSIM_BAD_ARGUMENT);
     EXPECT_EQ(GetLastComMsg(nullptr, &msgLen), HOSTSIM_BAD_ARGUMENT);
-    int16_t mode = 81;
+    int32_t mode = 81;
     EXPECT_EQ(hciintr(nullptr, 4, &mode, msg.data(), &msgLen, GetNodeNdx()), HOSTSIM_BAD_ARGUMENT);
-    EXPECT_EQ(HSleep(-1), HOSTSIM_BAD_ARGUMENT);
+    int32_t negative = -1;
+    EXPECT_EQ(HSleep(&negative), HOSTSIM_BAD_ARGUMENT);
+    EXPECT_EQ(HSleep(nullptr), HOSTSIM_BAD_ARGUMENT);
 }
 
 using ClockTest = HostSimTest;
@@ -189,7 +202,8 @@ TEST_F(ClockTest, FreezesStepsAndRuns) {
     EXPECT_EQ(hostsim_clock_ms(), start + 2500);
     hostsim_freeze_clock(0);
     hostsim_instant_sleep(0);
-    EXPECT_EQ(HSleep(30), 0);
+    int32_t pause = 30;
+    EXPECT_EQ(HSleep(&pause), 0);
     EXPECT_GE(hostsim_clock_ms(), start + 2530);
 }
 
@@ -197,12 +211,14 @@ TEST_F(ClockTest, HSleepSleepsForRealUnlessToldToReturnAtOnce) {
     using Clock = std::chrono::steady_clock;
     hostsim_instant_sleep(0);
     auto before = Clock::now();
-    EXPECT_EQ(HSleep(40), 0);
+    int32_t pause = 40;
+    EXPECT_EQ(HSleep(&pause), 0);
     EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(40));
 
     hostsim_instant_sleep(1);
     before = Clock::now();
-    EXPECT_EQ(HSleep(60000), 0);
+    pause = 60000;
+    EXPECT_EQ(HSleep(&pause), 0);
     EXPECT_LT(Clock::now() - before, std::chrono::seconds(30));
 }
 

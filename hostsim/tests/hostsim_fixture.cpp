@@ -31,7 +31,8 @@ void HostSimTest::TearDown() { hostsim_reset(); }
 
 int16_t HostSimTest::tryConnect(int32_t node, const std::string& options, std::string* message) {
     std::string copy = options;
-    int16_t mode = 81, msgLen = 0;
+    int32_t mode = 81;
+    int16_t msgLen = 0;
     GuardedBuffer msg(140);
     int16_t status = hciintr(copy.data(), static_cast<int32_t>(copy.size()), &mode, msg.data(), &msgLen, node);
     EXPECT_TRUE(msg.guardIntact());
@@ -68,7 +69,8 @@ TagId HostSimTest::resolve(int32_t node, const std::string& name) {
 
 int16_t HostSimTest::create(int32_t node, const std::vector<TagId>& ids) {
     std::vector<int16_t> uses(ids.size(), 1), extras(ids.size(), 0), statuses(1201, 0);
-    int16_t problems = 0, detail = 0, textLen = 7;
+    int16_t problems = 0, detail = 0;
+    int32_t textLen = 7;
     GuardedBuffer msg(255);
     for (size_t done = 0; done < ids.size();) {
         char text[] = "ABCDEFG";
@@ -90,7 +92,8 @@ void HostSimTest::createNamed(int32_t node, const std::vector<std::string>& name
 }
 
 std::string HostSimTest::text(int32_t node, int16_t handle) {
-    int16_t count = 1, bufSize = 600, status = 0, returned = 0, length = 0;
+    int16_t count = 1, status = 0, returned = 0, length = 0;
+    int32_t bufSize = 600;
     GuardedBuffer values(600);
     int16_t result = hcgetas(&count, &bufSize, &handle, &status, &returned, values.data(), &length, node);
     EXPECT_EQ(result, 0) << "handle " << handle;

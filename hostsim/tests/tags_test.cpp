@@ -43,11 +43,50 @@ TEST_F(NamesTest, AnUnknownNameGivesStatusZeroAndAMessage) {
 
 using HandlesTest = HostSimTest;
 
+TEST_F(HandlesTest, TheTruthNamesEachHandlesTagAndEachTagsValue) {
+    int32_t node = connect();
+    createNamed(node, {"FIC101.SP", "TIC102.DESC"});
+    char name[32];
+    EXPECT_EQ(hostsim_handle_count(node), 2);
+    EXPECT_EQ(hostsim_handle_tag(node, 2, name, sizeof name), 1);
+    EXPECT_EQ(std::string(name), "TIC102.DESC");
+    EXPECT_EQ(hostsim_handle_tag(node, 3, name, sizeof name), -1);
+    EXPECT_EQ(hostsim_handle_tag(node + 1, 1, name, sizeof name), -1);
+    EXPECT_EQ(hostsim_handle_count(node + 1), -1);
+
+    char value[64];
+    double number = 0;
+    ASSERT_EQ(put(node, 1, "42").status, 0);
+    EXPECT_EQ(hostsim_tag_value(node, "FIC101.SP", value, sizeof value, &number), 1);
+    EXPECT_EQ(number, 42);
+    EXPECT_EQ(std::string(value), text(node, 1));
+    EXPECT_EQ(hostsim_tag_value(node, "TIC102.DESC", value, sizeof value, nullptr), 0);
+    EXPECT_EQ(std::string(value), text(node, 2));
+    EXPECT_EQ(hostsim_tag_value(node, "NOSUCH.PV", value, sizeof value, nullptr), -1);
+    char tiny[4];
+    hostsim_tag_value(node, "TIC102.DESC", tiny, sizeof tiny, nullptr);
+    EXPECT_EQ(std::string(tiny), text(node, 2).substr(0, 3));
+}
+
+TEST_F(HandlesTest, ASpoiledCreateMakesHandlesThatReferToNothingAndReportsThem) {
+    int32_t node = connect();
+    ASSERT_EQ(hostsim_spoil_next_create(2), 0);
+    EXPECT_EQ(hostsim_spoil_next_create(0), -1);
+    TagId id = resolve(node, "FIC101.PV");
+    EXPECT_EQ(create(node, {id, id, id}), 2);
+    char name[32];
+    EXPECT_EQ(hostsim_handle_tag(node, 1, name, sizeof name), 1);
+    EXPECT_EQ(hostsim_handle_tag(node, 2, name, sizeof name), 0);
+    EXPECT_EQ(hostsim_handle_tag(node, 3, name, sizeof name), 0);
+    EXPECT_EQ(create(node, {id}), 0);  // once only
+}
+
 TEST_F(HandlesTest, CreatesAtMost400PerCall) {
     int32_t node = connect();
     std::vector<TagId> ids(450, resolve(node, "FIC101.PV"));
     std::vector<int16_t> uses(450, 2), extras(450, 0), statuses(1201, 0);
-    int16_t detail = 0, count = 450, textLen = 7, problems = 0;
+    int16_t detail = 0, count = 450, problems = 0;
+    int32_t textLen = 7;
     char constant[] = "ABCDEFG";
     GuardedBuffer msg(255);
     EXPECT_EQ(hchcrea(&detail, &count, ids.data(), uses.data(), extras.data(), constant, &textLen,
@@ -63,7 +102,8 @@ TEST_F(HandlesTest, AnIdentifierOfAnotherPlantIsAProblemButStillTakesItsHandleNu
     TagId foreign = resolve(big, "FIC101.PV");
     std::vector<TagId> ids = {resolve(small, "FIC101.DESC"), foreign, resolve(small, "TIC102.DESC")};
     std::vector<int16_t> uses(3, 1), extras(3, 0), statuses(1201, 0);
-    int16_t detail = 0, count = 3, textLen = 7, problems = 0;
+    int16_t detail = 0, count = 3, problems = 0;
+    int32_t textLen = 7;
     char constant[] = "ABCDEFG";
     GuardedBuffer msg(255);
     EXPECT_EQ(hchcrea(&detail, &count, ids.data(), uses.data(), extras.data(), constant, &textLen,
@@ -83,7 +123,8 @@ TEST_F(ReadsTest, TextValuesFillAtMostTheBufferAndSayHowManyFitted) {
     int32_t node = connect();
     createNamed(node, {"FIC101.DESC", "TIC102.DESC", "LIC103.DESC", "PIC104.DESC"});
     std::vector<int16_t> handles = {1, 2, 3, 4}, statuses(4, -1), lengths(4, -1);
-    int16_t count = 4, bufSize = 60, returned = 0;
+    int16_t count = 4, returned = 0;
+    int32_t bufSize = 60;
     GuardedBuffer values(60);
     EXPECT_EQ(hcgetas(&count, &bufSize, handles.data(), statuses.data(), &returned, values.data(),
                       lengths.data(), node), 0);
@@ -106,7 +147,8 @@ TEST_F(ReadsTest, TextValuesFillAtMostTheBufferAndSayHowManyFitted) {
 TEST_F(ReadsTest, AFirstValueLongerThanTheBufferIsCutSoTheCallerGoesOn) {
     int32_t node = connect();
     createNamed(node, {"TIC102.DESC"});
-    int16_t count = 1, bufSize = 5, handle = 1, status = 0, returned = 0, length = 0;
+    int16_t count = 1, handle = 1, status = 0, returned = 0, length = 0;
+    int32_t bufSize = 5;
     GuardedBuffer values(5);
     EXPECT_EQ(hcgetas(&count, &bufSize, &handle, &status, &returned, values.data(), &length, node), 0);
     EXPECT_EQ(returned, 1);

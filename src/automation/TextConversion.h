@@ -9,9 +9,10 @@
 
 namespace vantry {
 
-// UTF-16 to the system code page, one byte per character ('?' where unmappable).
+// UTF-16 to the system code page: '?' for a character it lacks, never a look-alike. In a
+// multi-byte code page a character may take two bytes; lengths go by these bytes.
 std::string toCodePage(const BStr& text);
-// The system code page back to UTF-16, one character per byte.
+// `count` bytes of the system code page back to UTF-16.
 BStr fromCodePage(const char* bytes, size_t count);
 
 // The platform's automation conversion of a double to text (the user's regional settings).
@@ -20,6 +21,16 @@ BStr doubleToText(double value);
 // The same rules written portably: up to 15 significant digits, no thousands separators,
 // exponent form ("1E+15", "1E-05") outside the range that fixed notation can show.
 BStr doubleToTextPortable(double value, char16_t decimalSeparator = u'.');
+
+// The platform's automation conversion of a date to text (the user's regional settings).
+// A date outside 1/1/100 to 12/31/9999, infinite or not a number has none: both raise the
+// type-mismatch error, as a script engine does for such a date.
+BStr dateToText(double oleDate);
+
+// The same rules written portably, with the English settings; dateHasText says whether a
+// value has a text at all.
+bool dateHasText(double oleDate);
+BStr dateToTextPortable(double oleDate);
 
 // Windows-1252, written portably: the Linux code page.
 std::string toWindows1252(const BStr& text);

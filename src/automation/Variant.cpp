@@ -23,43 +23,6 @@ BStr currencyText(int64_t scaled) {
     return ascii((negative ? "-" : "") + text);
 }
 
-// Dates as the English regional settings show them: "12/22/2026 2:45:08 PM", the date
-// alone at midnight, the time alone on day 0.
-BStr dateText(double oleDate) {
-    double wholeDays = std::trunc(oleDate);
-    double fraction = std::fabs(oleDate - wholeDays);
-    auto seconds = static_cast<int64_t>(std::llround(fraction * 86400.0));
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        wholeDays += oleDate < 0 ? -1 : 1;
-    }
-    // Days since 1899-12-30 to a civil date (proleptic Gregorian).
-    int64_t z = static_cast<int64_t>(wholeDays) - 25569 + 719468;  // to days since 0000-03-01
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t year = yoe + era * 400;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    if (month <= 2) ++year;
-
-    char text[64] = "";
-    int used = 0;
-    if (wholeDays != 0)
-        used = std::snprintf(text, sizeof text, "%lld/%lld/%lld", (long long)month, (long long)day,
-                             (long long)year);
-    if (seconds != 0 || wholeDays == 0) {
-        int hour = static_cast<int>(seconds / 3600);
-        int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-        std::snprintf(text + used, sizeof text - used, "%s%d:%02d:%02d %s", used ? " " : "", hour12,
-                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
-                      hour < 12 ? "AM" : "PM");
-    }
-    return ascii(text);
-}
-
 }  // namespace
 
 Variant Variant::null() {
@@ -93,6 +56,14 @@ Variant Variant::error(int32_t scode) {
     Variant v;
     v.type_ = VarType::Error;
     v.int_ = scode;
+    return v;
+}
+
+Variant Variant::platform(std::shared_ptr<const PlatformValue> value) {
+    if (!value) return Variant();
+    Variant v;
+    v.type_ = static_cast<VarType>(value->type());
+    v.platform_ = std::move(value);
     return v;
 }
 
@@ -137,6 +108,7 @@ const BStr& Variant::asString() const {
 }
 
 BStr Variant::toText() const {
+    if (platform_) return platform_->text();
     switch (type_) {
         case VarType::Empty: return BStr();
         case VarType::I2:
@@ -149,7 +121,7 @@ BStr Variant::toText() const {
             return ascii(text);
         }
         case VarType::Currency: return currencyText(int_);
-        case VarType::Date: return dateText(real_);
+        case VarType::Date: return dateToText(real_);
         case VarType::String: return text_;
         case VarType::Bool: return ascii(int_ ? "True" : "False");
         case VarType::Null:
@@ -160,6 +132,8 @@ BStr Variant::toText() const {
 
 bool Variant::operator==(const Variant& other) const {
     if (type_ != other.type_) return false;
+    if (platform_ || other.platform_)
+        return platform_ && other.platform_ && platform_->equals(*other.platform_);
     switch (type_) {
         case VarType::R8:
         case VarType::R4:

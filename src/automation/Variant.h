@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "automation/AutomationError.h"
 #include "automation/BStr.h"
+#include "automation/PlatformValue.h"
 
 namespace vantry {
 
@@ -28,8 +30,13 @@ public:
     static Variant currency(int64_t scaledBy10000);
     static Variant date(double oleDate);
     static Variant error(int32_t scode);
+    // A value of a type not modelled here, held as the platform gave it; type() is then the
+    // platform's type number, and toText() asks the platform value.
+    static Variant platform(std::shared_ptr<const PlatformValue> value);
 
     VarType type() const { return type_; }
+    // The platform value, or null for every modelled type.
+    const PlatformValue* platformValue() const { return platform_.get(); }
 
     // Typed accessors: the stored value of that type; AutomationError (type mismatch) otherwise.
     int16_t asI2() const;
@@ -42,7 +49,8 @@ public:
     const BStr& asString() const;
 
     // The text that scripts get from the platform's conversion: numbers in decimal, Empty
-    // gives "", Null (and Error) has no text and raises the type-mismatch error.
+    // gives "", Null (and Error, and a date outside the calendar) has no text and raises the
+    // type-mismatch error.
     BStr toText() const;
 
     bool operator==(const Variant& other) const;
@@ -53,6 +61,7 @@ private:
     int64_t int_ = 0;
     double real_ = 0;
     BStr text_;
+    std::shared_ptr<const PlatformValue> platform_;
 };
 
 }  // namespace vantry

@@ -1,8 +1,15 @@
-// What both automation classes share: reference counting, QueryInterface, IDispatch through
-// the type library's ITypeInfo, and ISupportErrorInfo for their default interface.
+// What both automation classes share: reference counting, QueryInterface, IDispatch, and
+// ISupportErrorInfo for their default interface.
 //
-// `Traits` names the class: `static const IID& iid()` (its default interface) and
-// `static constexpr const wchar_t* progId` (the source of its error infos).
+// IDispatch answers from the interface's member table: names that are plain ASCII by a
+// case-folded lookup, and calls of the form scripts make directly through the virtual table.
+// Script engines look a member's name up and invoke it on every call, and the type library's
+// comparisons and Invoke cost many times the member itself. Every other name and call form
+// goes to the type library's ITypeInfo as before.
+//
+// `Traits` names the class: `static const IID& iid()` (its default interface),
+// `static constexpr const wchar_t* progId` (the source of its error infos) and
+// `static const MemberTable& members()`.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +18,9 @@
 #include "com/ByRefShortArguments.h"
 #include "com/ComModule.h"
 #include "com/ComValues.h"
+#include "com/DirectInvoke.h"
 #include "com/ErrorInfo.h"
+#include "com/MemberTable.h"
 #include "com/TypeLibrary.h"
 
 namespace vantry::com {
@@ -19,7 +28,7 @@ namespace vantry::com {
 template <typename Interface, typename Traits>
 class AutomationObject : public Interface, public ISupportErrorInfo {
 public:
-    AutomationObject() : types_(interfaceTypes(Traits::iid())) { moduleAddRef(); }
+    AutomationObject() : types_(interfaceTypes(Traits::iid())), members_(Traits::members()) { moduleAddRef(); }
     virtual ~AutomationObject() { moduleRelease(); }
     AutomationObject(const AutomationObject&) = delete;
     AutomationObject& operator=(const AutomationObject&) = delete;
@@ -69,6 +78,7 @@ public:
                                             DISPID* ids) override {
         try {
             if (!::IsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+            if (count == 1 && names && ids && members_.findName(names[0], &ids[0])) return S_OK;
             return ::DispGetIDsOfNames(types_.vtable.get(), names, count, ids);
         } catch (...) {
             return fail();
@@ -78,6 +88,23 @@ public:
                                      VARIANT* result, EXCEPINFO* exception, UINT* argErr) override {
         try {
             if (!::IsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+            HRESULT hr = S_OK;
+            const Member* entry = members_.find(member);
+            if (entry && invokeDirect(*entry, static_cast<Interface*>(this), flags, params, result, exception,
+                                      argErr, &hr))
+                return hr;
+            return invokeThroughTypeLibrary(member, flags, params, result, exception, argErr);
+        } catch (...) {
+            return fail();
+        }
+    }
+
+    // The type library's Invoke, with in/out shorts that accept a script's values: what
+    // Invoke hands every call form the direct path does not take, and what the direct path
+    // is tested against.
+    HRESULT invokeThroughTypeLibrary(DISPID member, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* exception, UINT* argErr) {
+        try {
             ByRefShortArguments shorts;
             DISPPARAMS* forwarded = params;
             auto byRef = types_.byRefShorts.find(member);
@@ -102,7 +129,7 @@ public:
 
 protected:
     // The catch block of every member: the current exception as HRESULT and IErrorInfo.
-    static HRESULT fail() noexcept { return failWithErrorInfo(Traits::progId, Traits::iid()); }
+    static HRESULT fail() noexcept { return failMember(Traits::progId, Traits::iid()); }
 
     // A member's body; what it throws becomes the member's HRESULT and error info.
     template <typename Body>
@@ -128,6 +155,7 @@ protected:
 private:
     LONG refs_ = 1;  // the creator's reference
     const InterfaceTypes& types_;
+    const MemberTable& members_;
 };
 
 // Creates an object of `Object` and hands out its `riid` interface; the class factories'

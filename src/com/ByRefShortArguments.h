@@ -1,6 +1,8 @@
-// Scripts pass a variable to a by-reference parameter as VT_BYREF|VT_VARIANT, which the type
-// library's Invoke does not coerce to `short*`. This rewrites such arguments to
-// VT_BYREF|VT_I2 on a copy of the call's arguments, and writes the values back afterwards.
+// Scripts pass a variable to a by-reference parameter as VT_BYREF|VT_VARIANT, and a value
+// (a literal, an object with a default value) as itself; the type library's Invoke coerces
+// neither to `short*` as it would for a by-value short. This rewrites such arguments to
+// VT_BYREF|VT_I2 on a copy of the call's arguments, and writes changed values back to the
+// caller's variables afterwards.
 #pragma once
 
 #include <windows.h>
@@ -24,10 +26,13 @@ public:
 
 private:
     struct Slot {
-        VARIANT* variable;  // the caller's variable
+        VARIANT* variable;  // the caller's variable; null for a value passed as itself
         SHORT value;        // what the member sees and may change
         SHORT original;
     };
+
+    // A slot holding `value` coerced to a short, or the coercion's failure.
+    HRESULT addSlot(VARIANT* variable, const VARIANT& value);
 
     DISPPARAMS params_{};
     std::vector<VARIANTARG> args_;  // shallow copies: the caller keeps ownership

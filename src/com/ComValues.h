@@ -26,7 +26,8 @@ inline void putResult(BSTR* out, const BStr& text) { *out = resultString(text); 
 inline void putResult(VARIANT* out, const Variant& value) {
     VARIANT result;
     HRESULT hr = win32::toVARIANT(value, &result);
-    if (FAILED(hr)) throw AutomationError(hr, ascii("Cannot return the value"));
+    if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+    if (FAILED(hr)) throw AutomationError(hresult::Unexpected, ascii("Cannot return the value"));
     *out = result;
 }
 

@@ -1,5 +1,7 @@
 #include "com/DBInterfaceObject.h"
 
+#include <utility>
+
 #include "com/ComValues.h"
 #include "platform/win32/VariantConversion.h"
 
@@ -15,6 +17,9 @@ static_assert(sizeof(short) == sizeof(int16_t), "short must be 16 bits");
 }  // namespace
 
 DBInterfaceObject::DBInterfaceObject() : core_(std::make_unique<vantry::DBInterface>()) {}
+
+DBInterfaceObject::DBInterfaceObject(Platform platform)
+    : core_(std::make_unique<vantry::DBInterface>(std::move(platform))) {}
 
 HRESULT DBInterfaceObject::get_DefaultDomain(BSTR WebRoot, VARIANT* result) {
     return answer(result, [&] { return core_->DefaultDomain(fromBSTR(WebRoot)); });

@@ -7,6 +7,7 @@
 
 #include "Vantry_h.h"
 #include "com/AutomationObject.h"
+#include "com/InterfaceMembers.h"
 #include "core/DBInterface.h"
 
 namespace vantry::com {
@@ -14,12 +15,14 @@ namespace vantry::com {
 struct DBInterfaceTraits {
     static const IID& iid() { return IID__DBInterface; }
     static constexpr const wchar_t* progId = L"Vantry.DBInterface";
+    static const MemberTable& members() { return dbInterfaceMembers(); }
 };
 
 class DBInterfaceObject final : public AutomationObject<_DBInterface, DBInterfaceTraits> {
 public:
     using Traits = DBInterfaceTraits;
     DBInterfaceObject();
+    explicit DBInterfaceObject(Platform platform);  // over a core with these services
 
     HRESULT STDMETHODCALLTYPE get_DefaultDomain(BSTR WebRoot, VARIANT* result) override;
     HRESULT STDMETHODCALLTYPE get_AnonymousUser(BSTR WebRoot, VARIANT* result) override;

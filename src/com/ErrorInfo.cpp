@@ -27,27 +27,38 @@ void postErrorInfo(const BStr& description, const wchar_t* source, REFIID iid) n
     ::SetErrorInfo(0, info.get());
 }
 
-}  // namespace
-
-HRESULT failWithErrorInfo(const wchar_t* source, REFIID iid) noexcept {
-    HRESULT code = E_UNEXPECTED;
+// The exception being handled as a code and an error info; `outOfMemory` and `unforeseen`
+// are the codes for a failed allocation and for anything that is no AutomationError.
+HRESULT reportCurrentException(const wchar_t* source, REFIID iid, HRESULT outOfMemory,
+                               HRESULT unforeseen) noexcept {
+    HRESULT code = unforeseen;
     const BStr* description = nullptr;
-    static const BStr outOfMemory = u"Out of memory";
-    static const BStr unexpected = u"Unexpected error";
+    static const BStr outOfMemoryText = u"Out of memory";
+    static const BStr unforeseenText = u"Internal error";
     try {
         throw;
     } catch (const AutomationError& error) {
-        code = error.code() < 0 ? error.code() : E_FAIL;  // a fault is never reported as success
+        code = error.code() < 0 ? error.code() : unforeseen;  // a fault is never reported as success
         postErrorInfo(error.description(), source, iid);
         return code;
     } catch (const std::bad_alloc&) {
-        code = E_OUTOFMEMORY;
-        description = &outOfMemory;
+        code = outOfMemory;
+        description = &outOfMemoryText;
     } catch (...) {
-        description = &unexpected;
+        description = &unforeseenText;
     }
     postErrorInfo(*description, source, iid);
     return code;
+}
+
+}  // namespace
+
+HRESULT failMember(const wchar_t* source, REFIID iid) noexcept {
+    return reportCurrentException(source, iid, hresult::OutOfMemory, hresult::Unexpected);
+}
+
+HRESULT failWithErrorInfo(const wchar_t* source, REFIID iid) noexcept {
+    return reportCurrentException(source, iid, E_OUTOFMEMORY, E_UNEXPECTED);
 }
 
 HRESULT lastErrorAsHResult() {

@@ -1,16 +1,19 @@
-// DllRegisterServer and DllUnregisterServer: the type library's registration and, for each
-// class, its CLSID key (InprocServer32 with the apartment model, ProgID, TypeLib) and its
-// ProgID key pointing back. Unregistration removes exactly these.
+// DllRegisterServer and DllUnregisterServer: the type library's registration and the rows of
+// RegistrationRows (classes, ProgIDs, the type library's neutral locale, the surrogate's
+// AppID). Unregistration removes exactly these.
 #include <windows.h>
 #include <oleauto.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Vantry_h.h"
 #include "automation/AutomationError.h"
 #include "com/ComModule.h"
 #include "com/ErrorInfo.h"
+#include "com/RegistrationRows.h"
 #include "com/TypeLibrary.h"
 #include "platform/win32/WinHandles.h"
 
@@ -20,19 +23,8 @@ namespace {
 using win32::ComPtr;
 using win32::UniqueHKey;
 
-struct RegisteredClass {
-    const CLSID& clsid;
-    const wchar_t* progId;
-};
-
-const RegisteredClass kClasses[] = {
-    {CLSID_DBInterface, L"Vantry.DBInterface"},
-    {CLSID_ZelvanInfo, L"Vantry.ZelvanInfo"},
-};
-
 constexpr WORD kMajor = 1, kMinor = 0;
 constexpr LCID kLcid = 0x409;
-const wchar_t* const kClassSubkeys[] = {L"InprocServer32", L"ProgID", L"TypeLib"};
 
 std::wstring guidText(REFGUID guid) {
     wchar_t text[40] = {};
@@ -40,7 +32,27 @@ std::wstring guidText(REFGUID guid) {
     return text;
 }
 
-std::wstring clsidKey(const RegisteredClass& c) { return L"CLSID\\" + guidText(c.clsid); }
+// Where the type library sits under the neutral locale: a key that only one of the rows fills.
+std::wstring neutralLocaleKey() { return L"TypeLib\\" + guidText(LIBID_Vantry) + L"\\1.0\\0"; }
+
+// The rows with this DLL's path, and the surrogate's beside it.
+std::vector<RegistrationRow> rowsOfThisModule() {
+    const std::wstring dll = modulePath();
+    const std::wstring folder = dll.substr(0, dll.find_last_of(L"\\/") + 1);
+    return registrationRows({dll, folder + surrogateFileName()});
+}
+
+// The keys that the rows fill, each once, subkeys before their parents.
+std::vector<std::wstring> rowKeysDeepestFirst(const std::vector<RegistrationRow>& rows) {
+    std::vector<std::wstring> keys;
+    for (const RegistrationRow& row : rows) {
+        if (std::find(keys.begin(), keys.end(), row.key) == keys.end()) keys.push_back(row.key);
+    }
+    auto depth = [](const std::wstring& key) { return std::count(key.begin(), key.end(), L'\\'); };
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
+    return keys;
+}
 
 void writeValue(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
     UniqueHKey key;
@@ -54,14 +66,17 @@ void writeValue(const std::wstring& path, const wchar_t* name, const std::wstrin
         throw AutomationError(HRESULT_FROM_WIN32(rc), ascii("Cannot write the registration of Vantry"));
 }
 
-// Deletes `path` (a key without subkeys); a missing key is already gone. A key that holds
-// keys of someone else keeps them, and loses only its default value, which was ours.
-LONG removeKey(const std::wstring& path) {
+// Deletes `path`; a missing key is already gone. A key that holds keys of someone else
+// keeps them, and loses only the values that were ours.
+LONG removeKey(const std::wstring& path, const std::vector<RegistrationRow>& rows) {
     LONG rc = ::RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
     if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
     UniqueHKey key;
-    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_SET_VALUE, key.put()) == ERROR_SUCCESS) {
-        ::RegDeleteValueW(key.get(), nullptr);
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_SET_VALUE | KEY_QUERY_VALUE, key.put()) ==
+        ERROR_SUCCESS) {
+        for (const RegistrationRow& row : rows) {
+            if (row.key == path) ::RegDeleteValueW(key.get(), row.name.empty() ? nullptr : row.name.c_str());
+        }
         DWORD subkeys = 0;
         if (::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS && subkeys > 0)
@@ -80,18 +95,8 @@ void registerAll() {
     ComPtr<ITypeLib> library = loadModuleTypeLibrary();
     HRESULT hr = ::RegisterTypeLib(library.get(), const_cast<LPOLESTR>(path.c_str()), nullptr);
     if (FAILED(hr)) throw AutomationError(hr, ascii("Cannot register the Vantry type library"));
-
-    const std::wstring libid = guidText(LIBID_Vantry);
-    for (const RegisteredClass& c : kClasses) {
-        const std::wstring key = clsidKey(c);
-        writeValue(key, nullptr, c.progId);
-        writeValue(key + L"\\InprocServer32", nullptr, path);
-        writeValue(key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
-        writeValue(key + L"\\ProgID", nullptr, c.progId);
-        writeValue(key + L"\\TypeLib", nullptr, libid);
-        writeValue(c.progId, nullptr, c.progId);
-        writeValue(std::wstring(c.progId) + L"\\CLSID", nullptr, guidText(c.clsid));
-    }
+    for (const RegistrationRow& row : rowsOfThisModule())
+        writeValue(row.key, row.name.empty() ? nullptr : row.name.c_str(), row.value);
 }
 
 // Removes every piece it can, and reports the first failure.
@@ -101,13 +106,11 @@ HRESULT unregisterAll() noexcept {
         if (rc != ERROR_SUCCESS && SUCCEEDED(result)) result = HRESULT_FROM_WIN32(rc);
     };
     try {
-        for (const RegisteredClass& c : kClasses) {
-            const std::wstring key = clsidKey(c);
-            for (const wchar_t* subkey : kClassSubkeys) note(removeKey(key + L"\\" + subkey));
-            note(removeKey(key));
-            note(removeKey(std::wstring(c.progId) + L"\\CLSID"));
-            note(removeKey(c.progId));
-        }
+        const std::vector<RegistrationRow> rows = rowsOfThisModule();
+        for (const std::wstring& key : rowKeysDeepestFirst(rows)) note(removeKey(key, rows));
+        // The neutral locale's key holds only the row's subkey; before the library's own
+        // locale, so that its removal finds the version key empty.
+        note(removeKey(neutralLocaleKey(), rows));
         if (keyExists(L"TypeLib\\" + guidText(LIBID_Vantry))) {
             HRESULT hr = ::UnRegisterTypeLib(LIBID_Vantry, kMajor, kMinor, kLcid, SYS_WIN32);
             if (FAILED(hr) && SUCCEEDED(result)) result = hr;

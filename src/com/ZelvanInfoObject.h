@@ -6,6 +6,7 @@
 
 #include "Vantry_h.h"
 #include "com/AutomationObject.h"
+#include "com/InterfaceMembers.h"
 #include "directory/ZelvanInfo.h"
 
 namespace vantry::com {
@@ -13,6 +14,7 @@ namespace vantry::com {
 struct ZelvanInfoTraits {
     static const IID& iid() { return IID__ZelvanInfo; }
     static constexpr const wchar_t* progId = L"Vantry.ZelvanInfo";
+    static const MemberTable& members() { return zelvanInfoMembers(); }
 };
 
 class ZelvanInfoObject final : public AutomationObject<_ZelvanInfo, ZelvanInfoTraits> {

@@ -1,16 +1,24 @@
 // Construction, destruction and the idle timer of DBInterface.
 #include "core/DBInterface.h"
 
+#include "core/HostScratch.h"
 #include "core/PageTable.h"
+#include "hostlink/GuardedHostLink.h"
 
 namespace vantry {
 
 DBInterface::DBInterface() : DBInterface(defaultPlatform()) {}
 
 DBInterface::DBInterface(Platform platform)
-    : platform_(std::move(platform)), pages_(std::make_unique<PageTable>()) {
+    : platform_(std::move(platform)),
+      pages_(std::make_unique<PageTable>()),
+      scratch_(std::make_unique<HostScratch>()) {
     if (!platform_.host || !platform_.timers || !platform_.events)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
+    host_ = std::make_unique<GuardedHostLink>(platform_.host);
+    auto watch = [this](BufferGuard& guard) { host_->watch(guard); };
+    scratch_->forEachGuard(watch);
+    pages_->forEachGuard(watch);
     PageTimer = platform_.timers->Create([this] { PageTimer_Tick(); });
     if (!PageTimer) throw AutomationError(hresult::Unexpected, ascii("Cannot create the page timer"));
     PageTimer->SetInterval(kIdleInterval);

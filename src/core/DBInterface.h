@@ -13,6 +13,8 @@
 
 namespace vantry {
 
+class GuardedHostLink;
+struct HostScratch;
 struct PageTable;
 
 class DBInterface {
@@ -70,7 +72,9 @@ private:
     void PageTimer_Tick();
 
     Platform platform_;
-    std::unique_ptr<PageTable> pages_;  // every table at full size, from construction on
+    std::unique_ptr<PageTable> pages_;       // every table at full size, from construction on
+    std::unique_ptr<HostScratch> scratch_;   // the buffers the library fills during a call
+    std::unique_ptr<GuardedHostLink> host_;  // platform_.host, with the guards of both checked
     BStr ConnStr;
     BStr BeUserDomain;
     BStr BeUserName;

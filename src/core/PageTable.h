@@ -15,12 +15,23 @@ struct Page {
     int32_t NodeNdx = 0;     // host node of the connection; 0 = none
     bool PageOpen = false;   // the connection was opened successfully
     int16_t IdleTicks = 0;
-    int16_t PageDetail = 0;
     int16_t TagCnt = 0;      // registered tags, the highest valid handle
     int16_t CreatedCnt = 0;  // tags whose host handles exist
+    // Handed to the library by reference when handles are created: last of the counts, with
+    // a guard after it, so that a write past it cannot reach them.
+    int16_t PageDetail = 0;
+    BufferGuard PageDetailGuard;
     TagTable tags;
     ValueCache cache;
     UpdateQueue updates;
+
+    template <typename F>
+    void forEachGuard(F&& f) {
+        f(PageDetailGuard);
+        tags.forEachGuard(f);
+        cache.forEachGuard(f);
+        updates.forEachGuard(f);
+    }
 };
 
 struct PageTable {
@@ -34,6 +45,11 @@ struct PageTable {
 
     Page& operator[](int32_t p) { return pages[static_cast<size_t>(p)]; }
     const Page& operator[](int32_t p) const { return pages[static_cast<size_t>(p)]; }
+
+    template <typename F>
+    void forEachGuard(F&& f) {
+        for (Page& page : pages) page.forEachGuard(f);
+    }
 };
 
 }  // namespace vantry

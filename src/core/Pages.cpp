@@ -3,8 +3,10 @@
 #include <optional>
 
 #include "core/DBInterface.h"
+#include "core/HostScratch.h"
 #include "core/PageTable.h"
 #include "core/Results.h"
+#include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
 
 namespace vantry {
@@ -20,6 +22,16 @@ std::optional<BStr> messageOrFault(const HostBuffer<140>& msg, int16_t msgLen,
         if (!fault) fault = std::current_exception();
         return std::nullopt;
     }
+}
+
+// Ends the page's connection, its status ignored. The node is given up before the call that
+// ends it: the library may hand it to another page or object at once, and no later call of
+// this page may reach it. The page is then Closed, to be connected afresh by NewPage.
+void endConnection(Page& page, HostLink& host) {
+    const int32_t node = page.NodeNdx;
+    page.NodeNdx = 0;
+    page.PageOpen = false;
+    host.hctintr(node);
 }
 
 // A page without tags and without queued updates.
@@ -44,9 +56,19 @@ BStr DBInterface::BeUser(const BStr& Domain, const BStr& userName) {
 }
 
 int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
-    HostLink& host = *platform_.host;
+    HostLink& host = *host_;
     Page& page = (*pages_)[k];
-    HostBuffer<140> msg;
+    // Every text is copied before the first host call: one that the library cannot be handed
+    // is refused while nothing has happened yet.
+    const bool asUser = !BeUserName.empty();
+    HostText& connect = scratch_->Texts[0].put(ConnStr);
+    HostText& domain = scratch_->Texts[1];
+    HostText& user = scratch_->Texts[2];
+    if (asUser) {
+        domain.put(BeUserDomain);
+        user.put(BeUserName);
+    }
+    HostBuffer<140>& msg = scratch_->ConnectMsg.clear();
     int16_t msgLen = 0;
     int16_t status = 0;
 
@@ -59,8 +81,7 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
     } else {
         forgetTags(page);
 
-        HostText connect(ConnStr);
-        int16_t mode = 81;
+        int32_t mode = 81;
         status = host.hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen,
                               page.NodeNdx);
         if (status != 0) {
@@ -78,9 +99,7 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
                     // out again as a dead connection.
                     page.PageOpen = false;
                     LastMsg = u"H_HDELE Sys Err " + decimal(status);
-                } else if (!BeUserName.empty()) {
-                    HostText domain(BeUserDomain);
-                    HostText user(BeUserName);
+                } else if (asUser) {
                     int32_t domainLen = domain.length();
                     int32_t userLen = user.length();
                     int16_t s = host.hcbeuser(domain.data(), &domainLen, user.data(), &userLen,
@@ -96,7 +115,7 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
         }
     }
 
-    if (status != 0) host.hctintr(page.NodeNdx);
+    if (status != 0) endConnection(page, host);
     return status;
 }
 
@@ -124,6 +143,9 @@ int16_t DBInterface::NewPage() {
             if (page.NodeNdx == 0 && page.CreatedCnt == 0) {
                 status = DoDBConnect(k, fault);
                 handOut(k);
+                // A fault ends the scan here: a page connected after it would be open with
+                // an index that nobody receives.
+                if (fault) break;
             }
         }
     }
@@ -149,19 +171,29 @@ int16_t DBInterface::NewPage() {
 int16_t DBInterface::PageDone(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
     Page& page = (*pages_)[PageNdx];
+    const bool wasOpen = page.PageOpen;
     page.PageDetail = 0;
     forgetTags(page);
     int16_t count = 0;
-    int16_t status = platform_.host->hchdele(&count, page.NodeNdx);
-    return status != 0 ? negated(status) : PageNdx;
+    // Until the deletion succeeds the host may still hold the old handles, which new tags
+    // would be numbered after: the page is not handed out again as Ready. When it fails, the
+    // connection is ended, so that NewPage connects the page afresh.
+    page.PageOpen = false;
+    int16_t status = host_->hchdele(&count, page.NodeNdx);
+    if (status != 0) {
+        if (page.NodeNdx != 0) endConnection(page, *host_);
+        return negated(status);
+    }
+    page.PageOpen = wasOpen;
+    return PageNdx;
 }
 
 int16_t DBInterface::DBClose(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
     Page& page = (*pages_)[PageNdx];
     int16_t count = 0;
-    platform_.host->hchdele(&count, page.NodeNdx);
-    int16_t status = platform_.host->hctintr(page.NodeNdx);
+    host_->hchdele(&count, page.NodeNdx);
+    int16_t status = host_->hctintr(page.NodeNdx);
     page.NodeNdx = 0;
     page.PageOpen = false;
     return status;

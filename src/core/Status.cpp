@@ -1,15 +1,16 @@
 // Status and diagnostic members of DBInterface.
 #include "core/DBInterface.h"
-#include "hostlink/HostBuffers.h"
+#include "core/HostScratch.h"
+#include "hostlink/GuardedHostLink.h"
 
 namespace vantry {
 
 BStr DBInterface::GetLastErrMsg() { return LastMsg; }
 
 BStr DBInterface::LastComMsg() {
-    HostBuffer<1000> msg;
+    HostBuffer<1000>& msg = scratch_->ComMsg.clear();
     int16_t msgLen = 0;
-    platform_.host->GetLastComMsg(msg.data(), &msgLen);
+    host_->GetLastComMsg(msg.data(), &msgLen);
     return msg.cut(msgLen);
 }
 

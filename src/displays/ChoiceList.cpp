@@ -1,28 +1,25 @@
 // Stepping through the choices that the host offers for a tag.
-#include <algorithm>
-
 #include "core/DBInterface.h"
 #include "displays/HostDisplays.h"
+#include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
 
 namespace vantry {
 
-BStr getChoice(HostLink& host, const PageTable& pages, int16_t Handle, const BStr& CurrentChoice,
-               int16_t Direction, int16_t PageNdx) {
+BStr getChoice(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
+               const BStr& CurrentChoice, int16_t Direction, int16_t PageNdx) {
     if (!pages.inUse(PageNdx)) return u"%Invalid PageNdx";
     const Page& page = pages[PageNdx];
     if (!displayHandleAccepted(page, Handle)) return u"%Invalid Handle";
 
-    HostBuffer<600> choice;
-    choice.preset(CurrentChoice, ' ');
-    // The buffer holds at most 600 characters of a longer choice; the library is told no
-    // more than it holds.
-    int16_t choiceLen = static_cast<int16_t>(
-        std::min<size_t>(CurrentChoice.size(), decltype(choice)::size));
+    HostBuffer<600>& choice = scratch.Choice;
+    // The buffer holds at most 600 bytes of a longer choice; the library is told no more
+    // than it holds.
+    int16_t choiceLen = static_cast<int16_t>(choice.preset(CurrentChoice, ' '));
     int16_t handle = Handle;
     int16_t subHandle = 0;
     int16_t direction = Direction;
-    HostBuffer<120> err;
+    HostBuffer<120>& err = scratch.ChoiceErr.clear();
     int16_t errLen = 0;
 
     int16_t status = host.hchndnl(&handle, &subHandle, &direction, choice.data(), &choiceLen,
@@ -35,7 +32,7 @@ BStr getChoice(HostLink& host, const PageTable& pages, int16_t Handle, const BSt
 
 BStr DBInterface::GetChoice(int16_t Handle, const BStr& CurrentChoice, int16_t Direction,
                             int16_t PageNdx) {
-    return getChoice(*platform_.host, *pages_, Handle, CurrentChoice, Direction, PageNdx);
+    return getChoice(*host_, *scratch_, *pages_, Handle, CurrentChoice, Direction, PageNdx);
 }
 
 }  // namespace vantry

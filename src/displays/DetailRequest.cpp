@@ -1,12 +1,13 @@
 // Carrying out the detail request of a tag at the host.
 #include "core/DBInterface.h"
 #include "displays/HostDisplays.h"
+#include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
 
 namespace vantry {
 
-BStr detailRequest(HostLink& host, const PageTable& pages, int16_t Handle, int16_t SubHandle,
-                   int16_t PageNdx) {
+BStr detailRequest(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
+                   int16_t SubHandle, int16_t PageNdx) {
     // Pages test the whole text of these two refusals: they have no "%".
     if (!pages.inUse(PageNdx)) return u"SetDetail - Invalid input PageNdx";
     const Page& page = pages[PageNdx];
@@ -14,11 +15,12 @@ BStr detailRequest(HostLink& host, const PageTable& pages, int16_t Handle, int16
 
     int16_t handle = Handle;
     int16_t subHandle = SubHandle;
-    HostBuffer<255> err;
+    HostBuffer<255>& err = scratch.DetailErr.clear();
     int16_t errLen = 0;
-    HostBuffer<255> reply;
+    HostBuffer<255>& reply = scratch.DetailReply.clear();
     int16_t replyLen = 0;
-    HostBuffer<255> third;  // the library may fill it; nothing reads it
+    // The library may fill it; nothing reads it.
+    HostBuffer<255>& third = scratch.DetailThird.clear();
     int32_t thirdLen = 0;
 
     int16_t status = host.hcxdodo(&handle, &subHandle, err.data(), &errLen, reply.data(),
@@ -33,7 +35,7 @@ BStr DBInterface::SetDetail(int16_t Handle, int16_t PageNdx) {
 }
 
 BStr DBInterface::doSetDetail(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
-    return detailRequest(*platform_.host, *pages_, Handle, SubHandle, PageNdx);
+    return detailRequest(*host_, *scratch_, *pages_, Handle, SubHandle, PageNdx);
 }
 
 }  // namespace vantry

@@ -1,17 +1,18 @@
 // Fetching the prompt under which an operator types a new value for a tag.
 #include "core/DBInterface.h"
 #include "displays/HostDisplays.h"
+#include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
 
 namespace vantry {
 
-BStr entryPrompt(HostLink& host, const PageTable& pages, int16_t Handle, int16_t SubHandle,
-                 int16_t PageNdx) {
+BStr entryPrompt(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
+                 int16_t SubHandle, int16_t PageNdx) {
     if (!pages.inUse(PageNdx)) return u"%Invalid PageNdx";
     const Page& page = pages[PageNdx];
     if (!displayHandleAccepted(page, Handle)) return u"%Invalid Handle";
 
-    HostBuffer<80> prompt;
+    HostBuffer<80>& prompt = scratch.Prompt;
     prompt.preset(u"Whatever", ' ');
     int16_t handle = Handle;
     int16_t subHandle = SubHandle;
@@ -31,7 +32,7 @@ BStr DBInterface::EntryPrompt(int16_t Handle, int16_t PageNdx) {
 }
 
 BStr DBInterface::doEntryPrompt(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
-    return entryPrompt(*platform_.host, *pages_, Handle, SubHandle, PageNdx);
+    return entryPrompt(*host_, *scratch_, *pages_, Handle, SubHandle, PageNdx);
 }
 
 }  // namespace vantry

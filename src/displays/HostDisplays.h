@@ -7,6 +7,7 @@
 
 #include "automation/BStr.h"
 #include "automation/Variant.h"
+#include "core/HostScratch.h"
 #include "core/PageTable.h"
 #include "hostlink/HostLink.h"
 
@@ -17,16 +18,17 @@ inline bool displayHandleAccepted(const Page& page, int16_t Handle) {
     return Handle >= 0 && Handle <= page.CreatedCnt;
 }
 
-BStr getChoice(HostLink& host, const PageTable& pages, int16_t Handle, const BStr& CurrentChoice,
-               int16_t Direction, int16_t PageNdx);
+BStr getChoice(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
+               const BStr& CurrentChoice, int16_t Direction, int16_t PageNdx);
 
-BStr entryPrompt(HostLink& host, const PageTable& pages, int16_t Handle, int16_t SubHandle,
-                 int16_t PageNdx);
+BStr entryPrompt(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
+                 int16_t SubHandle, int16_t PageNdx);
 
-BStr detailRequest(HostLink& host, const PageTable& pages, int16_t Handle, int16_t SubHandle,
-                   int16_t PageNdx);
+BStr detailRequest(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
+                   int16_t SubHandle, int16_t PageNdx);
 
-BStr moveTags(HostLink& host, const PageTable& pages, const Variant& FromTagName,
-              const Variant& ToTagName, int16_t Detail, int16_t PageNdx);
+BStr moveTags(HostLink& host, HostScratch& scratch, const PageTable& pages,
+              const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
+              int16_t PageNdx);
 
 }  // namespace vantry

@@ -3,33 +3,36 @@
 
 #include "core/DBInterface.h"
 #include "displays/HostDisplays.h"
+#include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
 #include "tags/TagTable.h"
 
 namespace vantry {
 
-BStr moveTags(HostLink& host, const PageTable& pages, const Variant& FromTagName,
-              const Variant& ToTagName, int16_t Detail, int16_t PageNdx) {
+BStr moveTags(HostLink& host, HostScratch& scratch, const PageTable& pages,
+              const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
+              int16_t PageNdx) {
     // The page's state is not checked, but a page outside the table has no node to read.
     if (!PageTable::inRange(PageNdx)) return u"%Invalid PageNdx";
     const int32_t node = pages[PageNdx].NodeNdx;
 
     // The from identifier, then the to identifier, as one 16-byte block for the move.
-    std::array<TagIdBlock, 2> idPair{};
+    std::array<TagIdBlock, 2>& idPair = scratch.IdPair.items;
     static_assert(sizeof(idPair) == 16, "the identifier pair is two contiguous 8-byte blocks");
+    idPair = {};
     // One message buffer and length serve both lookups, as the first lookup leaves them.
-    HostBuffer<255> msg;
+    HostBuffer<255>& msg = scratch.NameMsg.clear();
     int16_t msgLen = 0;
 
-    HostText fromName(FromTagName.toText());
-    int16_t nameLen = shortLength(fromName.length());
+    HostText& fromName = scratch.Texts[0].put(FromTagName.toText());
+    int16_t nameLen = static_cast<int16_t>(fromName.length());
     int16_t status = host.hcnm2id(fromName.data(), &nameLen, msg.data(), &msgLen,
                                   idPair[0].data(), node);
     if (status != 0) return u"%MoveTags SysErr = " + decimal(status);
     if (msgLen > 0) return u"%From Tag Err - " + msg.cut(msgLen);
 
-    HostText toName(ToTagName.toText());
-    nameLen = shortLength(toName.length());
+    HostText& toName = scratch.Texts[1].put(ToTagName.toText());
+    nameLen = static_cast<int16_t>(toName.length());
     status = host.hcnm2id(toName.data(), &nameLen, msg.data(), &msgLen, idPair[1].data(), node);
     if (status != 0) return u"%MoveTags SysErr = " + decimal(status);
     if (msgLen > 0) return u"%To Tag Err - " + msg.cut(msgLen);
@@ -43,7 +46,7 @@ BStr moveTags(HostLink& host, const PageTable& pages, const Variant& FromTagName
 
 BStr DBInterface::MoveTags(const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
                            int16_t PageNdx) {
-    return moveTags(*platform_.host, *pages_, FromTagName, ToTagName, Detail, PageNdx);
+    return moveTags(*host_, *scratch_, *pages_, FromTagName, ToTagName, Detail, PageNdx);
 }
 
 }  // namespace vantry

@@ -1,5 +1,5 @@
-// Fixed buffers handed to the host library, and the one rule for cutting them by the
-// length that the library set.
+// Fixed buffers handed to the host library, each with its guard after it, and the one rule
+// for cutting them by the length that the library set.
 #pragma once
 
 #include <array>
@@ -10,62 +10,76 @@
 #include "automation/AutomationError.h"
 #include "automation/BStr.h"
 #include "automation/TextConversion.h"
+#include "hostlink/BufferGuard.h"
 
 namespace vantry {
 
-// The first `length` characters of a library-filled buffer of `size` bytes: a length above
+// The first `length` bytes of a library-filled buffer of `size` bytes: a length above
 // the size gives the whole buffer, 0 the empty text; a negative length is the library's
 // fault and raises AutomationError (invalid argument).
 BStr cutBuffer(const char* buffer, size_t size, int32_t length);
-// The same rule as a character count, for callers that keep the bytes themselves.
+// The same rule as a byte count, for callers that keep the bytes themselves.
 size_t cutCount(size_t size, int32_t length);
 
-// A fixed buffer of N characters for the library to fill, with one byte more for a NUL.
+// A fixed buffer of N characters for the library to fill, with one byte more for a NUL and
+// then the guard. Kept with its object and used again by each call: `clear` gives a call the
+// NULs that a fresh buffer holds.
 template <size_t N>
 class HostBuffer {
 public:
     static constexpr size_t size = N;
 
-    HostBuffer() { bytes_.fill('\0'); }
+    HostBuffer& clear() {
+        bytes_.fill('\0');
+        return *this;
+    }
 
     char* data() { return bytes_.data(); }
     const char* data() const { return bytes_.data(); }
 
-    // Fills the buffer with `pad`, then puts `text` (its code page form, at most N
-    // characters) at the front.
-    void preset(const BStr& text, char pad) {
+    // Fills the buffer with `pad`, then puts `text` (its code page form, at most N bytes)
+    // at the front. Returns the number of bytes put there.
+    size_t preset(const BStr& text, char pad) {
         bytes_.fill(pad);
         bytes_[N] = '\0';
         std::string narrow = toCodePage(text);
-        narrow.copy(bytes_.data(), narrow.size() < N ? narrow.size() : N);
+        return narrow.copy(bytes_.data(), narrow.size() < N ? narrow.size() : N);
     }
 
     BStr cut(int32_t length) const { return cutBuffer(bytes_.data(), N, length); }
     BStr whole() const { return fromCodePage(bytes_.data(), N); }
 
+    BufferGuard& guard() { return guard_; }
+
 private:
-    std::array<char, N + 1> bytes_;
+    std::array<char, N + 1> bytes_{};
+    BufferGuard guard_;
 };
 
-// A writable 8-bit copy of a text for the library, NUL-terminated, never shorter than the
-// character count that goes with it.
+// A writable 8-bit copy of a text for the library, NUL-terminated. The copy ends at the end
+// of its slot, so that the guard follows right after its NUL, however long the text is.
 class HostText {
 public:
-    explicit HostText(const BStr& text);
+    // The longest copy: the most bytes that a 16-bit length can count.
+    static constexpr size_t capacity = 32767;
 
-    char* data() { return bytes_.data(); }
-    // The number of characters of the original text, as the library is told.
-    int32_t length() const { return length_; }
-    // What the library left in the copy, converted back (same number of characters).
+    // Copies the text's code page form into the slot. A longer copy cannot be handed to the
+    // library with a length it reads right: AutomationError (invalid argument).
+    HostText& put(const BStr& text);
+
+    char* data() { return bytes_.data() + (capacity - length_); }
+    // The length the library is told: the bytes of the copy, which in a multi-byte code page
+    // can be more than the text's characters.
+    int32_t length() const { return static_cast<int32_t>(length_); }
+    // What the library left in the copy, converted back by its byte length.
     BStr text() const;
 
-private:
-    std::string bytes_;
-    int32_t length_;
-};
+    BufferGuard& guard() { return guard_; }
 
-// A character count as a 16-bit library argument. Longer texts are counted as 32767 so a
-// library that trusts the count still stays inside the copy.
-int16_t shortLength(int32_t length);
+private:
+    size_t length_ = 0;  // before the bytes: a write past them cannot reach it
+    std::array<char, capacity + 1> bytes_{};
+    BufferGuard guard_;
+};
 
 }  // namespace vantry

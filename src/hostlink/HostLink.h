@@ -10,7 +10,7 @@ struct HostLink {
     virtual ~HostLink() = default;
 
     virtual int16_t GetNodeNdx() = 0;
-    virtual int16_t hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg,
+    virtual int16_t hciintr(char* connect, int32_t connectLen, int32_t* mode, char* msg,
                             int16_t* msgLen, int32_t node) = 0;
     virtual int16_t hcbeuser(char* domain, int32_t* domainLen, char* user, int32_t* userLen,
                              char* msg, int16_t* msgLen, int32_t node) = 0;
@@ -20,9 +20,9 @@ struct HostLink {
     virtual int16_t hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* msgLen, void* tagId,
                             int32_t node) = 0;
     virtual int16_t hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses,
-                            int16_t* extras, char* text, int16_t* textLen, char* msg,
+                            int16_t* extras, char* text, int32_t* textLen, char* msg,
                             int16_t* problems, int16_t* statuses, int32_t node) = 0;
-    virtual int16_t hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles, int16_t* statuses,
+    virtual int16_t hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles, int16_t* statuses,
                             int16_t* returned, char* values, int16_t* lengths, int32_t node) = 0;
     virtual int16_t hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) = 0;
     virtual int16_t hcputas(int16_t* handle, int16_t* subHandle, char* value, int32_t* valueLen,
@@ -35,7 +35,7 @@ struct HostLink {
     virtual int16_t hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles, int16_t* scratch,
                             int32_t node) = 0;
     virtual int16_t ClearWaitDone(int32_t node) = 0;
-    virtual int16_t HSleep(int32_t milliseconds) = 0;
+    virtual int16_t HSleep(int32_t* milliseconds) = 0;
     virtual int16_t hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction, char* choice,
                             int16_t* choiceLen, char* err, int16_t* errLen, int32_t node) = 0;
     virtual int16_t hcientr(int16_t* handle, int16_t* subHandle, int16_t* number1, char* prompt,

@@ -4,7 +4,7 @@
 
 #include "automation/AutomationError.h"
 #include "hostlink/hostlink.h"
-#include "platform/DynamicLibrary.h"
+#include "platform/ProcessLibrary.h"
 
 namespace vantry {
 
@@ -27,23 +27,21 @@ LoadedHostLink::LoadedHostLink(std::string library) : library_(std::move(library
 LoadedHostLink::~LoadedHostLink() = default;
 
 void* LoadedHostLink::resolve(Entry entry) {
-    if (entries_[entry]) return entries_[entry];
-    if (!handle_) {
-        handle_ = DynamicLibrary::open(library_);
-        if (!handle_) throw AutomationError(hresult::FileNotFound, ascii("File not found: hostlink"));
+    if (!loaded_) {
+        loaded_ = ProcessLibrary::load(library_, kEntryNames, eEntryCount);
+        if (!loaded_) throw AutomationError(hresult::FileNotFound, ascii("File not found: hostlink"));
     }
-    void* address = handle_->symbol(kEntryNames[entry]);
+    void* address = loaded_->entry(entry);
     if (!address)
         throw AutomationError(hresult::EntryPointNotFound,
                               ascii(std::string("Can't find DLL entry point ") + kEntryNames[entry] +
                                     " in hostlink"));
-    entries_[entry] = address;
     return address;
 }
 
 int16_t LoadedHostLink::GetNodeNdx() { return reinterpret_cast<decltype(&::GetNodeNdx)>(resolve(eGetNodeNdx))(); }
 
-int16_t LoadedHostLink::hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg,
+int16_t LoadedHostLink::hciintr(char* connect, int32_t connectLen, int32_t* mode, char* msg,
                                 int16_t* msgLen, int32_t node) {
     return reinterpret_cast<decltype(&::hciintr)>(resolve(ehciintr))(connect, connectLen, mode, msg, msgLen, node);
 }
@@ -69,13 +67,13 @@ int16_t LoadedHostLink::hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t
 }
 
 int16_t LoadedHostLink::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses,
-                                int16_t* extras, char* text, int16_t* textLen, char* msg,
+                                int16_t* extras, char* text, int32_t* textLen, char* msg,
                                 int16_t* problems, int16_t* statuses, int32_t node) {
     return reinterpret_cast<decltype(&::hchcrea)>(resolve(ehchcrea))(detail, count, tagIds, uses, extras, text, textLen, msg,
                                             problems, statuses, node);
 }
 
-int16_t LoadedHostLink::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles,
+int16_t LoadedHostLink::hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles,
                                 int16_t* statuses, int16_t* returned, char* values,
                                 int16_t* lengths, int32_t node) {
     return reinterpret_cast<decltype(&::hcgetas)>(resolve(ehcgetas))(count, bufSize, handles, statuses, returned, values,
@@ -116,7 +114,7 @@ int16_t LoadedHostLink::ClearWaitDone(int32_t node) {
     return reinterpret_cast<decltype(&::ClearWaitDone)>(resolve(eClearWaitDone))(node);
 }
 
-int16_t LoadedHostLink::HSleep(int32_t milliseconds) {
+int16_t LoadedHostLink::HSleep(int32_t* milliseconds) {
     return reinterpret_cast<decltype(&::HSleep)>(resolve(eHSleep))(milliseconds);
 }
 

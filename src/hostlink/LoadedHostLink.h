@@ -1,8 +1,8 @@
-// The binding to the real host library, loaded on first use. A missing library or entry
-// point raises the automation error on every call that needs it; a later call tries again.
+// The binding to the real host library, loaded on first use and then kept for the life of
+// the process, shared by every binding of the same file. A missing library or entry point
+// raises the automation error on every call that needs it; a later call tries again.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -10,7 +10,7 @@
 
 namespace vantry {
 
-class DynamicLibrary;
+class ProcessLibrary;
 
 class LoadedHostLink : public HostLink {
 public:
@@ -19,7 +19,7 @@ public:
     ~LoadedHostLink() override;
 
     int16_t GetNodeNdx() override;
-    int16_t hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg, int16_t* msgLen,
+    int16_t hciintr(char* connect, int32_t connectLen, int32_t* mode, char* msg, int16_t* msgLen,
                     int32_t node) override;
     int16_t hcbeuser(char* domain, int32_t* domainLen, char* user, int32_t* userLen, char* msg,
                      int16_t* msgLen, int32_t node) override;
@@ -29,9 +29,9 @@ public:
     int16_t hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* msgLen, void* tagId,
                     int32_t node) override;
     int16_t hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses, int16_t* extras,
-                    char* text, int16_t* textLen, char* msg, int16_t* problems, int16_t* statuses,
+                    char* text, int32_t* textLen, char* msg, int16_t* problems, int16_t* statuses,
                     int32_t node) override;
-    int16_t hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles, int16_t* statuses,
+    int16_t hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles, int16_t* statuses,
                     int16_t* returned, char* values, int16_t* lengths, int32_t node) override;
     int16_t hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) override;
     int16_t hcputas(int16_t* handle, int16_t* subHandle, char* value, int32_t* valueLen, char* err,
@@ -43,7 +43,7 @@ public:
     int16_t hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles, int16_t* scratch,
                     int32_t node) override;
     int16_t ClearWaitDone(int32_t node) override;
-    int16_t HSleep(int32_t milliseconds) override;
+    int16_t HSleep(int32_t* milliseconds) override;
     int16_t hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction, char* choice,
                     int16_t* choiceLen, char* err, int16_t* errLen, int32_t node) override;
     int16_t hcientr(int16_t* handle, int16_t* subHandle, int16_t* number1, char* prompt,
@@ -63,8 +63,7 @@ private:
     void* resolve(Entry entry);
 
     std::string library_;
-    std::unique_ptr<DynamicLibrary> handle_;
-    std::array<void*, eEntryCount> entries_{};
+    const ProcessLibrary* loaded_ = nullptr;  // the process's copy, once it has been found
 };
 
 }  // namespace vantry

@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 int16_t HOSTLINK_CALL GetNodeNdx(void);
-int16_t HOSTLINK_CALL hciintr(char *connect, int32_t connectLen, int16_t *mode /* 81 */,
+int16_t HOSTLINK_CALL hciintr(char *connect, int32_t connectLen, int32_t *mode /* 81 */,
                               char *msg /* 140 */, int16_t *msgLen, int32_t node);
 int16_t HOSTLINK_CALL hcbeuser(char *domain, int32_t *domainLen, char *user, int32_t *userLen,
                                char *msg /* 140 */, int16_t *msgLen, int32_t node);
@@ -29,9 +29,9 @@ int16_t HOSTLINK_CALL hcnm2id(char *name, int16_t *nameLen, char *msg /* 255 */,
                               void *tagId /* 8 bytes */, int32_t node);
 int16_t HOSTLINK_CALL hchcrea(int16_t *detail, int16_t *count, void *tagIds /* 8 bytes each */,
                               int16_t *uses, int16_t *extras, char *text /* "ABCDEFG" */,
-                              int16_t *textLen, char *msg /* 255 */, int16_t *problems,
+                              int32_t *textLen /* 7 */, char *msg /* 255 */, int16_t *problems,
                               int16_t *statuses, int32_t node);
-int16_t HOSTLINK_CALL hcgetas(int16_t *count, int16_t *bufSize, int16_t *handles,
+int16_t HOSTLINK_CALL hcgetas(int16_t *count, int32_t *bufSize /* 600 */, int16_t *handles,
                               int16_t *statuses, int16_t *returned, char *values /* bufSize */,
                               int16_t *lengths, int32_t node);
 int16_t HOSTLINK_CALL hcgetre(int16_t *count, int16_t *handles, double *values, int32_t node);
@@ -45,7 +45,7 @@ int16_t HOSTLINK_CALL WaitDone(int32_t node);
 int16_t HOSTLINK_CALL hcqupdt(int16_t *maxCount, int16_t *count, int16_t *handles,
                               int16_t *scratch, int32_t node);
 int16_t HOSTLINK_CALL ClearWaitDone(int32_t node);
-int16_t HOSTLINK_CALL HSleep(int32_t milliseconds);
+int16_t HOSTLINK_CALL HSleep(int32_t *milliseconds /* 500 */);
 int16_t HOSTLINK_CALL hchndnl(int16_t *handle, int16_t *subHandle, int16_t *direction,
                               char *choice /* 600 */, int16_t *choiceLen,
                               char *err /* 120 */, int16_t *errLen, int32_t node);

@@ -8,7 +8,9 @@ namespace vantry {
 
 class DynamicLibrary {
 public:
-    // Null when the library cannot be loaded.
+    // Null when the library cannot be loaded. A bare name is looked for on Windows beside
+    // the module that holds this code first, then in the standard search order; on Linux on
+    // the normal library search path.
     static std::unique_ptr<DynamicLibrary> open(const std::string& name);
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;

@@ -16,32 +16,41 @@ using MessageBuffer = HostBuffer<255>;
 struct Creation {
     int16_t status = 0;    // the read status: 0, or what stopped the creation
     int16_t problems = 0;  // the library's problem count, kept over every batch
-    int16_t done = 0;      // tags dealt with
+    int16_t done = 0;      // tags the library dealt with in this creation
 };
 
 // Creates the host handles of every tag registered since the last creation, in calls of at
 // most 400 tags, stopping at the first failure or report of problems.
-Creation CreateHandles(Page& page, HostLink& host, MessageBuffer& msg) {
+//
+// The library numbers a connection's handles in creation order, so the page's handles stay
+// its numbers only if every batch that the library dealt with counts as created at once:
+// whatever stops the creation, the next one goes on from the first tag it did not deal with.
+Creation CreateHandles(Page& page, HostLink& host, HostScratch& scratch, MessageBuffer& msg) {
     Creation c;
-    std::array<int16_t, kTagEntries> statuses{};
-    int16_t remaining = page.TagCnt - page.CreatedCnt;
+    auto& statuses = scratch.Statuses.items;
+    statuses.fill(0);
     page.cache.emptyBoth();
 
-    while (remaining > 0) {
-        const size_t first = static_cast<size_t>(page.CreatedCnt + c.done);
-        int16_t count = std::min(remaining, kCreateBatch);
-        HostText text(u"ABCDEFG");
-        int16_t textLen = 7;
+    while (page.CreatedCnt < page.TagCnt) {
+        const size_t first = static_cast<size_t>(page.CreatedCnt);
+        const int16_t asked = std::min<int16_t>(page.TagCnt - page.CreatedCnt, kCreateBatch);
+        int16_t count = asked;
+        HostText& text = scratch.Texts[0].put(u"ABCDEFG");
+        int32_t textLen = text.length();
         c.status = host.hchcrea(&page.PageDetail, &count, page.tags.TagId[first].data(),
                                 &page.tags.TagUse[first], &page.tags.TagExtra[first], text.data(),
                                 &textLen, msg.data(), &c.problems, statuses.data(), page.NodeNdx);
-        if (c.status != 0 || c.problems >= 1) return c;
-        if (count < 1 || count > remaining) {
+        if (c.status != 0) return c;
+        if (c.problems >= 1) {
+            // The reporting batch was dealt with as far as the library left its count.
+            count = std::clamp<int16_t>(count, 0, asked);
+        } else if (count < 1 || count > asked) {
             c.status = kNoProgress;
             return c;
         }
-        remaining -= count;
-        c.done += count;
+        page.CreatedCnt = static_cast<int16_t>(page.CreatedCnt + count);
+        c.done = static_cast<int16_t>(c.done + count);
+        if (c.problems >= 1) return c;
     }
     return c;
 }
@@ -56,10 +65,10 @@ BStr CreationFailureText(const Page& page, int16_t handle) {
 
 // A failed fetch empties its list, so those tags are read one by one; a fault leaves neither
 // list holding handles whose values were not fetched.
-void FetchNewValues(Page& page, HostLink& host) {
+void FetchNewValues(Page& page, HostLink& host, HostScratch& scratch) {
     ValueCache& cache = page.cache;
     try {
-        if (cache.AsciiCnt > 0) FetchAsciiValues(page, host);
+        if (cache.AsciiCnt > 0) FetchAsciiValues(page, host, scratch);
         if (cache.RealCnt > 0) FetchRealValues(page, host);
     } catch (...) {
         cache.emptyBoth();
@@ -69,20 +78,17 @@ void FetchNewValues(Page& page, HostLink& host) {
 
 }  // namespace
 
-std::optional<BStr> CreatePendingHandles(Page& page, int16_t handle, HostLink& host) {
-    MessageBuffer msg;
-    Creation c = CreateHandles(page, host, msg);
-    if (c.status != 0) return CreationFailureText(page, handle);
-
-    // The host holds these handles now: count them before anything below can raise, so a
-    // retry never creates them twice.
+std::optional<BStr> CreatePendingHandles(Page& page, int16_t handle, HostLink& host,
+                                         HostScratch& scratch) {
+    MessageBuffer& msg = scratch.CreateMsg.clear();
     const int16_t createdBefore = page.CreatedCnt;
-    page.CreatedCnt = page.TagCnt;
+    Creation c = CreateHandles(page, host, scratch, msg);
+    if (c.status != 0) return CreationFailureText(page, handle);
     if (c.problems >= 1) return u"%" + msg.whole();
 
     for (int16_t i = 1; i <= c.done; ++i)
         SortIntoFetchLists(page, static_cast<int16_t>(createdBefore + i));
-    FetchNewValues(page, host);
+    FetchNewValues(page, host, scratch);
     return std::nullopt;
 }
 

@@ -7,25 +7,30 @@
 
 namespace vantry {
 
-BStr SingleAsciiRead(const Page& page, int16_t handle, HostLink& host, int16_t& readStatus) {
-    HostBuffer<kValueBufSize> values;
+BStr SingleAsciiRead(const Page& page, int16_t handle, HostLink& host, HostScratch& scratch,
+                     int16_t& readStatus) {
+    HostBuffer<kValueBufSize>& values = scratch.Values.clear();
     int16_t count = 1;
-    int16_t bufSize = kValueBufSize;
-    int16_t asked = handle;
-    int16_t status = 0;
+    int32_t bufSize = kValueBufSize;
     int16_t returned = 0;
-    int16_t length = 0;
-    readStatus = host.hcgetas(&count, &bufSize, &asked, &status, &returned, values.data(), &length,
-                              page.NodeNdx);
-    return readStatus == 0 ? values.cut(length) : BStr();
+    // The one-entry lists: the asked handle, its status and its length.
+    scratch.SingleHandle.items = {handle};
+    scratch.SingleStatus.items = {0};
+    scratch.SingleLength.items = {0};
+    readStatus = host.hcgetas(&count, &bufSize, scratch.SingleHandle.data(),
+                              scratch.SingleStatus.data(), &returned, values.data(),
+                              scratch.SingleLength.data(), page.NodeNdx);
+    return readStatus == 0 ? values.cut(scratch.SingleLength.items[0]) : BStr();
 }
 
-BStr SingleRealRead(const Page& page, int16_t handle, HostLink& host, int16_t& readStatus) {
+BStr SingleRealRead(const Page& page, int16_t handle, HostLink& host, HostScratch& scratch,
+                    int16_t& readStatus) {
     int16_t count = 1;
-    int16_t asked = handle;
-    double value = 0.0;
-    readStatus = host.hcgetre(&count, &asked, &value, page.NodeNdx);
-    return readStatus == 0 ? doubleToText(value) : BStr();
+    scratch.SingleHandle.items = {handle};
+    scratch.SingleValue.items = {0.0};
+    readStatus = host.hcgetre(&count, scratch.SingleHandle.data(), scratch.SingleValue.data(),
+                              page.NodeNdx);
+    return readStatus == 0 ? doubleToText(scratch.SingleValue.items[0]) : BStr();
 }
 
 }  // namespace vantry

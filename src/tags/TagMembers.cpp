@@ -1,7 +1,9 @@
 // The tag members of DBInterface: thin calls into registration, reading, writing and update
 // polling.
 #include "core/DBInterface.h"
+#include "core/HostScratch.h"
 #include "core/PageTable.h"
+#include "hostlink/GuardedHostLink.h"
 #include "tags/TagReading.h"
 #include "tags/TagRegistration.h"
 #include "tags/TagWriting.h"
@@ -25,7 +27,7 @@ int16_t DBInterface::AddTagName(const BStr& TagName, int16_t Detail, int16_t Use
 
 int16_t DBInterface::doAddTagName(const BStr& TagName, int16_t Detail, int16_t Use,
                                   int16_t Extra, int16_t PageNdx) {
-    return RegisterTag(*pages_, PageNdx, *platform_.host, TagName, Detail, Use, Extra);
+    return RegisterTag(*pages_, PageNdx, *host_, *scratch_, TagName, Detail, Use, Extra);
 }
 
 BStr DBInterface::RetTagName(int16_t& Handle, int16_t& PageNdx) {
@@ -49,8 +51,10 @@ int16_t DBInterface::ClearDBBuf(int16_t& PageNdx) {
     return 0;
 }
 
+// Without the stack protector's check, as ReadTag: the path of every refresh holds no buffer.
+__attribute__((no_stack_protector))
 BStr DBInterface::GetTag(int16_t Handle, int16_t PageNdx) {
-    return ReadTag(*pages_, Handle, PageNdx, *platform_.host);
+    return ReadTag(*pages_, Handle, PageNdx, *host_, *scratch_);
 }
 
 BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {
@@ -58,15 +62,15 @@ BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {
 }
 
 BStr DBInterface::doPutTag(const BStr& Data, int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
-    return WriteTag(*pages_, Data, Handle, SubHandle, PageNdx, *platform_.host);
+    return WriteTag(*pages_, Data, Handle, SubHandle, PageNdx, *host_, *scratch_);
 }
 
 int16_t DBInterface::NextUpdateNoWait(int16_t PageNdx) {
-    return NextUpdate(*pages_, PageNdx, *platform_.host);
+    return NextUpdate(*pages_, PageNdx, *host_, *scratch_);
 }
 
 int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
-    return WaitForUpdate(*pages_, PageNdx, *platform_.host, *platform_.events);
+    return WaitForUpdate(*pages_, PageNdx, *host_, *scratch_, *platform_.events);
 }
 
 }  // namespace vantry

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "automation/BStr.h"
+#include "core/HostScratch.h"
 #include "core/PageTable.h"
 #include "hostlink/HostLink.h"
 
@@ -15,7 +16,7 @@ constexpr int16_t kRealUse = 2;
 constexpr int16_t kCreateBatch = 400;  // tags per hchcrea call
 
 // The value of tag `handle` on page p as text, or a failure text beginning with "%".
-BStr ReadTag(PageTable& pages, int16_t handle, int16_t p, HostLink& host);
+BStr ReadTag(PageTable& pages, int16_t handle, int16_t p, HostLink& host, HostScratch& scratch);
 
 // Puts a tag into the fetch list of its kind (ASCII or real); other kinds go into neither.
 void SortIntoFetchLists(Page& page, int16_t handle);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "automation/BStr.h"
+#include "core/HostScratch.h"
 #include "core/PageTable.h"
 #include "hostlink/HostLink.h"
 
@@ -16,7 +17,7 @@ constexpr int16_t kSumExtra = 30;   // the extra value stored with a sum tag
 // The registration proper: the new handle (1 to 1200), -5 for a page that fails the in-use
 // check, -4 for a full page, -1 when the library refused the name with a status, -2 when it
 // answered with a message.
-int16_t RegisterTag(PageTable& pages, int16_t p, HostLink& host, const BStr& name,
-                    int16_t detail, int16_t use, int16_t extra);
+int16_t RegisterTag(PageTable& pages, int16_t p, HostLink& host, HostScratch& scratch,
+                    const BStr& name, int16_t detail, int16_t use, int16_t extra);
 
 }  // namespace vantry

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/Capacities.h"
+#include "hostlink/BufferGuard.h"
 
 namespace vantry {
 
@@ -16,9 +17,21 @@ constexpr const char16_t* kInvalidEntry = u"%Invalid Handle/PageNdx";
 struct TagTable {
     // An entry never written holds 80 characters of code 0.
     std::array<std::array<char16_t, kTagNameSize>, kTagEntries> TagNames{};
+    // The library is handed these three from an entry on and may write them in place: each
+    // has its guard after it.
     std::array<TagIdBlock, kTagEntries> TagId{};  // contiguous: handed to the library in runs
+    BufferGuard TagIdGuard;
     std::array<int16_t, kTagEntries> TagUse{};
+    BufferGuard TagUseGuard;
     std::array<int16_t, kTagEntries> TagExtra{};
+    BufferGuard TagExtraGuard;
+
+    template <typename F>
+    void forEachGuard(F&& f) {
+        f(TagIdGuard);
+        f(TagUseGuard);
+        f(TagExtraGuard);
+    }
 };
 
 }  // namespace vantry

@@ -6,16 +6,16 @@
 namespace vantry {
 
 BStr WriteTag(const PageTable& pages, const BStr& data, int16_t handle, int16_t subHandle,
-              int16_t p, HostLink& host) {
+              int16_t p, HostLink& host, HostScratch& scratch) {
     if (handle <= 0 || !pages.inUse(p) || handle > pages[p].CreatedCnt)
         return kInvalidEntry;
     const Page& page = pages[p];
 
-    HostText value(data);
+    HostText& value = scratch.Texts[0].put(data);
     int32_t valueLen = value.length();
-    HostBuffer<120> err;
+    HostBuffer<120>& err = scratch.PutErr.clear();
     int16_t errLen = 0;
-    HostBuffer<120> reply;
+    HostBuffer<120>& reply = scratch.PutReply.clear();
     int16_t replyLen = 0;
     // Handed over by reference: the failure text shows the handle as the library left it.
     int16_t tagHandle = handle;

@@ -71,7 +71,7 @@ int16_t QueueAllHandles(PageTable& pages, int16_t p) {
     return PopUpdate(pages, p);
 }
 
-int16_t PollUpdates(PageTable& pages, int16_t p, HostLink& host) {
+int16_t PollUpdates(PageTable& pages, int16_t p, HostLink& host, HostScratch& scratch) {
     Page& page = pages[p];
     if (page.CreatedCnt <= 0) return 0;
     const int32_t node = page.NodeNdx;
@@ -87,10 +87,10 @@ int16_t PollUpdates(PageTable& pages, int16_t p, HostLink& host) {
     } else {
         if (host.WaitDone(node) == 0) return 0;
 
-        std::array<int16_t, kTagEntries> scratch{};
+        scratch.UpdateScratch.items.fill(0);
         int16_t maxCount = kUpdateBatch;
         int16_t status = host.hcqupdt(&maxCount, &page.updates.UpdCnt, page.updates.UpdList.data(),
-                                      scratch.data(), node);
+                                      scratch.UpdateScratch.data(), node);
         // The queue is made sound before anything else can throw. Only a partial delivery
         // means the host's signal can be cleared; with 400 (or a library that claims more)
         // the next poll collects the rest.
@@ -110,7 +110,7 @@ int16_t PollUpdates(PageTable& pages, int16_t p, HostLink& host) {
             ValueCache& cache = page.cache;
             try {
                 if (cache.AsciiCnt > 0) {
-                    int16_t s = FetchAsciiValues(page, host);
+                    int16_t s = FetchAsciiValues(page, host, scratch);
                     if (s != 0) {
                         failure = negated(s);
                         cache.emptyReal();  // its values were not fetched
@@ -134,22 +134,24 @@ int16_t PollUpdates(PageTable& pages, int16_t p, HostLink& host) {
     return failure;
 }
 
-int16_t NextUpdate(PageTable& pages, int16_t p, HostLink& host) {
+int16_t NextUpdate(PageTable& pages, int16_t p, HostLink& host, HostScratch& scratch) {
     int16_t result = 0;
     if (!StartUpdateCall(pages, p, result)) return result;
-    return PollUpdates(pages, p, host);
+    return PollUpdates(pages, p, host, scratch);
 }
 
-int16_t WaitForUpdate(PageTable& pages, int16_t p, HostLink& host, EventPump& events) {
+int16_t WaitForUpdate(PageTable& pages, int16_t p, HostLink& host, HostScratch& scratch,
+                      EventPump& events) {
     int16_t result = 0;
     if (!StartUpdateCall(pages, p, result)) return result;
     // A tick or a call let through by the pump may close, trim or release pages: the state
     // is read again before every poll.
     for (int poll = 0; poll < kWaitPolls && pages.inUse(p) && pages[p].CreatedCnt > 0; ++poll) {
-        result = PollUpdates(pages, p, host);
+        result = PollUpdates(pages, p, host, scratch);
         if (result != 0) return result;
         events.PumpPending();
-        host.HSleep(kPollPause);
+        int32_t pause = kPollPause;
+        host.HSleep(&pause);
     }
     return 0;
 }

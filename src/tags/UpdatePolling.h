@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/HostScratch.h"
 #include "core/PageTable.h"
 #include "hostlink/HostLink.h"
 #include "platform/Platform.h"
@@ -22,13 +23,14 @@ int16_t QueueAllHandles(PageTable& pages, int16_t p);
 
 // One poll of the host library: the first changed handle, 0 when nothing changed, or a
 // negative failure code (the queue then holds handles 2 to CreatedCnt).
-int16_t PollUpdates(PageTable& pages, int16_t p, HostLink& host);
+int16_t PollUpdates(PageTable& pages, int16_t p, HostLink& host, HostScratch& scratch);
 
 // A changed handle of page p: from the queue, else from at most one poll.
-int16_t NextUpdate(PageTable& pages, int16_t p, HostLink& host);
+int16_t NextUpdate(PageTable& pages, int16_t p, HostLink& host, HostScratch& scratch);
 
 // The same, polling up to 20 times with the thread's events let through and a pause of half
 // a second after each poll that found nothing.
-int16_t WaitForUpdate(PageTable& pages, int16_t p, HostLink& host, EventPump& events);
+int16_t WaitForUpdate(PageTable& pages, int16_t p, HostLink& host, HostScratch& scratch,
+                      EventPump& events);
 
 }  // namespace vantry

@@ -17,6 +17,7 @@
 
 #include "automation/BStr.h"
 #include "core/Capacities.h"
+#include "hostlink/BufferGuard.h"
 
 namespace vantry {
 
@@ -25,14 +26,28 @@ namespace vantry {
 constexpr int16_t kHandleSlots = kTagEntries + 1;
 
 struct ValueCache {
+    // The lists and their lengths and values are handed to the library, which may write them
+    // in place: each has its guard after it. AsciiBuf is only ever written here.
     int16_t AsciiCnt = 0;
     std::array<int16_t, kTagEntries> AsciiList{};
+    BufferGuard AsciiListGuard;
     std::array<int16_t, kTagEntries> AsciiLen{};
+    BufferGuard AsciiLenGuard;
     std::array<char, kAsciiBufSize> AsciiBuf{};  // code page characters, back to back
 
     int16_t RealCnt = 0;
     std::array<int16_t, kTagEntries> RealList{};
+    BufferGuard RealListGuard;
     std::array<double, kTagEntries> RealVal{};
+    BufferGuard RealValGuard;
+
+    template <typename F>
+    void forEachGuard(F&& f) {
+        f(AsciiListGuard);
+        f(AsciiLenGuard);
+        f(RealListGuard);
+        f(RealValGuard);
+    }
 
     void emptyAscii() { AsciiCnt = 0; }
     void emptyReal() { RealCnt = 0; }

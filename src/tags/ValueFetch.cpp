@@ -8,10 +8,13 @@
 
 namespace vantry {
 
-int16_t FetchAsciiValues(Page& page, HostLink& host) {
+static_assert(decltype(HostScratch::Values)::size == kValueBufSize);
+
+int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch) {
     ValueCache& cache = page.cache;
-    std::array<int16_t, kTagEntries> statuses{};
-    HostBuffer<kValueBufSize> values;
+    auto& statuses = scratch.Statuses.items;
+    statuses.fill(0);
+    HostBuffer<kValueBufSize>& values = scratch.Values.clear();
     int32_t collected = 0;  // characters appended so far; only the first 20000 are kept
     int16_t done = 0;
     int16_t status = 0;
@@ -20,7 +23,7 @@ int16_t FetchAsciiValues(Page& page, HostLink& host) {
         while (done < cache.AsciiCnt) {
             const int16_t n = std::min<int16_t>(cache.AsciiCnt - done, kAsciiBatch);
             int16_t count = n;
-            int16_t bufSize = kValueBufSize;
+            int32_t bufSize = kValueBufSize;
             int16_t returned = 0;
             status = host.hcgetas(&count, &bufSize, &cache.AsciiList[done], statuses.data(),
                                   &returned, values.data(), &cache.AsciiLen[done], page.NodeNdx);
@@ -58,15 +61,18 @@ int16_t FetchAsciiValues(Page& page, HostLink& host) {
 
 int16_t FetchRealValues(Page& page, HostLink& host) {
     ValueCache& cache = page.cache;
-    // A copy: the library is told the count but cannot change the list's length.
-    int16_t count = cache.RealCnt;
+    // The count itself: a library that fills fewer values lowers it, so positions it left
+    // alone are not served. It can never make the list longer than it was.
+    const int16_t asked = cache.RealCnt;
     int16_t status = 0;
     try {
-        status = host.hcgetre(&count, cache.RealList.data(), cache.RealVal.data(), page.NodeNdx);
+        status = host.hcgetre(&cache.RealCnt, cache.RealList.data(), cache.RealVal.data(),
+                              page.NodeNdx);
     } catch (...) {
         cache.emptyReal();
         throw;
     }
+    cache.RealCnt = std::clamp<int16_t>(cache.RealCnt, 0, asked);
     if (status != 0) cache.emptyReal();
     cache.indexReal();
     return status;

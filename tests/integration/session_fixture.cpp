@@ -30,7 +30,8 @@ void PageSessionTest::registerTags(int16_t page, const std::vector<PageTag>& tag
 
 DirectReader::DirectReader(const std::string& options) : node_(GetNodeNdx()) {
     std::string connect = options;
-    int16_t mode = 81, msgLen = 0;
+    int32_t mode = 81;
+    int16_t msgLen = 0;
     char msg[141] = {};
     EXPECT_EQ(hciintr(connect.data(), static_cast<int32_t>(connect.size()), &mode, msg, &msgLen, node_), 0);
 }
@@ -42,13 +43,15 @@ int16_t DirectReader::handleOf(const std::string& name) {
     int16_t nameLen = static_cast<int16_t>(copy.size()), msgLen = 0;
     char msg[256] = {}, id[8] = {}, text[8] = "ABCDEFG";
     EXPECT_EQ(hcnm2id(copy.data(), &nameLen, msg, &msgLen, id, node_), 0);
-    int16_t detail = 0, count = 1, use = 1, extra = 0, textLen = 7, problems = 0, status = 0;
+    int16_t detail = 0, count = 1, use = 1, extra = 0, problems = 0, status = 0;
+    int32_t textLen = 7;
     EXPECT_EQ(hchcrea(&detail, &count, id, &use, &extra, text, &textLen, msg, &problems, &status, node_), 0);
     return ++handles_;
 }
 
 std::string DirectReader::text(const std::string& name) {
-    int16_t handle = handleOf(name), count = 1, bufSize = 600, status = 0, returned = 0, length = 0;
+    int16_t handle = handleOf(name), count = 1, status = 0, returned = 0, length = 0;
+    int32_t bufSize = 600;
     char values[601] = {};
     EXPECT_EQ(hcgetas(&count, &bufSize, &handle, &status, &returned, values, &length, node_), 0);
     return std::string(values, length);

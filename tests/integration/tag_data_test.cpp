@@ -56,6 +56,27 @@ TEST_F(TagDataTest, NamesAreFoldedToUpperCaseAndAnUnknownOneIsRefused) {
     EXPECT_EQ(db->AddTagName(u"TIC102.PV", 0, 2, page), 2);  // the refused name took no handle
 }
 
+// A page that checks names and values before it registers or writes them cannot be led
+// round its check by look-alikes: what the system code page lacks reaches the host as '?'.
+TEST_F(TagDataTest, LookAlikeTextNeverReachesTheTagItResembles) {
+    const std::string options = "plant=demo;loops=12";
+    int16_t page = openPage(options);
+    DirectReader plant(options);
+    const double setPoint = plant.number("FIC101.SP");
+
+    EXPECT_EQ(db->AddTagName(u"FIC101.\uFF33\uFF30", 0, 2, page), -2);  // full-width "SP"
+    EXPECT_EQ(narrow(db->LastComMsg()), "Tag FIC101.?? is not in plant demo");
+    EXPECT_EQ(db->AddTagName(u"\u03A9\u03B1\u03B2\u03B3", 0, 1, page), -2);
+    EXPECT_EQ(narrow(db->LastComMsg()), "Tag ???? is not in plant demo");
+
+    registerTags(page, {{"FIC101.PV", 2}, {"FIC101.SP", 2}});
+    db->GetTag(1, page);
+    EXPECT_EQ(narrow(db->PutTag(u"\uFF11\uFF13\uFF10", 2, page)),  // full-width "130"
+              "%'?\?\?' is not a number for FIC101.SP");
+    EXPECT_EQ(narrow(db->MoveTags(Variant(u"FIC101.PV"), Variant(u"FIC101.\uFF33\uFF30"), 0, page)).front(), '%');
+    EXPECT_EQ(plant.number("FIC101.SP"), setPoint);
+}
+
 TEST_F(TagDataTest, WritesAreAnsweredAndReadBackAfterAPoll) {
     int16_t page = openPage();
     registerTags(page, {{"FIC101.PV", 2}, {"FIC101.SP", 2}, {"FIC101.MODE", 1}, {"FIC101.OP", 2}});

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "automation/TextConversion.h"
 #include "hostlink/LoadedHostLink.h"
@@ -17,13 +20,15 @@ TEST(LoadedHostLink, ForwardsEveryArgumentThroughTheBinding) {
     LoadedHostLink host("./" TEST_HOSTLINK_FILE);
     EXPECT_EQ(host.GetNodeNdx(), 42);
     char connect[] = "abc";
-    int16_t mode = 81;
+    int32_t mode = 81;
     char msg[141] = {};
     int16_t msgLen = 0;
     EXPECT_EQ(host.hciintr(connect, 3, &mode, msg, &msgLen, 7), 88);
     EXPECT_EQ(msgLen, 4);
     EXPECT_STREQ(msg, "abc1");
     EXPECT_EQ(host.hctintr(5), -5);
+    int32_t pause = 500;
+    EXPECT_EQ(host.HSleep(&pause), 50);
     int16_t count = 2;
     int16_t handles[] = {4, 8};
     double values[2] = {};
@@ -63,6 +68,53 @@ TEST(LoadedHostLink, MissingLibraryRaisesOnEveryCallAndIsTriedAgain) {
         out << in.rdbuf();
     }
     EXPECT_EQ(host.GetNodeNdx(), 42);
+}
+
+// The library's own count of GetLastComMsg calls since it was loaded.
+int16_t messageCalls(LoadedHostLink& host) {
+    char msg[1001] = {};
+    int16_t msgLen = 0;
+    EXPECT_EQ(host.GetLastComMsg(msg, &msgLen), 0);
+    return msgLen;
+}
+
+TEST(LoadedHostLink, TheLibraryStaysLoadedForTheProcessAfterItsBindingsAreGone) {
+    int16_t before = 0;
+    {
+        LoadedHostLink first("./" TEST_HOSTLINK_FILE);
+        before = messageCalls(first);
+    }
+    LoadedHostLink second("./" TEST_HOSTLINK_FILE);
+    EXPECT_EQ(messageCalls(second), before + 1) << "the library was loaded again, its count started over";
+}
+
+TEST(LoadedHostLink, BindingsOnManyThreadsShareTheFirstLoad) {
+    // A copy under its own name, so its first load happens on these threads at once.
+    const std::string path = "./threads_" TEST_HOSTLINK_FILE;
+    {
+        std::ifstream in(TEST_HOSTLINK_FILE, std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        out << in.rdbuf();
+    }
+    constexpr int kThreads = 8;
+    constexpr int kCallsEach = 50;
+    std::vector<std::thread> threads;
+    std::vector<int> nodes(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kCallsEach; ++i) {
+                LoadedHostLink host(path);
+                nodes[t] += host.GetNodeNdx() == 42;
+                char msg[1001];
+                int16_t msgLen = 0;
+                host.GetLastComMsg(msg, &msgLen);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(nodes[t], kCallsEach) << "thread " << t;
+    LoadedHostLink after(path);
+    EXPECT_EQ(messageCalls(after), kThreads * kCallsEach + 1) << "one copy served every thread";
 }
 
 TEST(ThreadTimers, TicksArriveOnlyThroughTheEventPump) {
@@ -106,6 +158,24 @@ TEST(ManualTimers, TickOnlyLiveEnabledTimers) {
     EXPECT_EQ(b, 1);
 }
 
+// A character the code page lacks becomes '?', never a look-alike.
+TEST(CodePage, NoCharacterBecomesALookAlike) {
+    if (toCodePage(u"\u65E5").size() == 2) GTEST_SKIP() << "a multi-byte code page has these";
+    const struct {
+        const char16_t* text;
+        const char* bytes;
+    } cases[] = {
+        {u"FIC101.\uFF33\uFF30", "FIC101.??"},  // full-width letters
+        {u"\u03A9\u03B1\u03B2\u03B3", "????"},    // Greek, which best fit maps to "Oa\xDF?"
+        {u"\uFF11\uFF12\uFF13", "???"},             // full-width digits
+        {u"\u0100\u2212\uFB01", "???"},             // A with macron, minus sign, fi ligature
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(toCodePage(c.text), c.bytes);
+    }
+}
+
 TEST(CodePage, LatinTextCrossesOneBytePerCharacter) {
     BStr text = u"Caf\u00e9 \u20ac5";
     std::string bytes = toCodePage(text);
@@ -116,9 +186,13 @@ TEST(CodePage, LatinTextCrossesOneBytePerCharacter) {
     EXPECT_EQ(toCodePage(u"\u4e2d"), "?");
 }
 
-// The portable conversion must give what the platform's own gives; natively this is the
-// same function, under Wine it is checked against the platform on a large sample.
+// The portable conversion must give what the platform's own gives, checked on a large sample
+// where there is a platform conversion to compare with (under Wine). Natively the portable
+// rules are the platform's conversion: there is nothing else to compare with.
 TEST(DoubleText, PortableRulesMatchThePlatform) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "no platform conversion of its own here";
+#endif
     std::mt19937_64 random(20261222);
     std::uniform_int_distribution<int> exponent(-330, 310);
     std::uniform_real_distribution<double> mantissa(1.0, 10.0);
@@ -136,6 +210,48 @@ TEST(DoubleText, PortableRulesMatchThePlatform) {
         ++compared;
     }
     EXPECT_GT(compared, 19000);
+}
+
+// `steps` units of the last place away from `value`.
+double ulpsAway(double value, int steps) {
+    for (; steps > 0; --steps) value = std::nextafter(value, HUGE_VAL);
+    for (; steps < 0; ++steps) value = std::nextafter(value, -HUGE_VAL);
+    return value;
+}
+
+// The text of a date, or "(none)" when the conversion refuses it.
+std::u16string dateOrNone(BStr (*convert)(double), double value) {
+    try {
+        return convert(value);
+    } catch (const AutomationError& e) {
+        return e.code() == hresult::TypeMismatch ? u"(none)" : u"(another error)";
+    }
+}
+
+// As for doubles: natively the same function, under Wine checked against the platform, on
+// dates across the calendar and on values a hair from a half second and from midnight.
+TEST(DateText, PortableRulesMatchThePlatform) {
+    std::mt19937_64 random(20261223);
+    std::uniform_real_distribution<double> anyDay(-657436.0, 2958467.0);
+    std::uniform_int_distribution<int> dayNear(-800, 800);
+    std::uniform_int_distribution<int> second(0, 86400);
+    std::uniform_int_distribution<int> hair(-40, 40);
+    int compared = 0;
+    for (int i = 0; i < 30000; ++i) {
+        double value = anyDay(random);
+        if (i % 3 == 1) {  // half a second, give or take a few units of the last place
+            double day = i % 2 ? dayNear(random) : std::trunc(anyDay(random));
+            double fraction = (second(random) + 0.5) / 86400.0;
+            value = ulpsAway(day < 0 ? day - fraction : day + fraction, hair(random));
+        } else if (i % 3 == 2) {  // next to midnight or to a whole day
+            double day = dayNear(random);
+            value = day + std::ldexp(static_cast<double>(hair(random)), -(20 + i % 25));
+        }
+        ASSERT_EQ(dateOrNone(&dateToText, value), dateOrNone(&dateToTextPortable, value))
+            << std::setprecision(17) << value;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 30000);
 }
 
 }  // namespace

@@ -76,12 +76,13 @@ changed = db.GetNextUpdate(page)
 Check "GetNextUpdate VarType", VarType(changed), vbInteger
 Check "GetNextUpdate hands out a registered handle", changed >= 1 And changed <= 3, True
 
-' An automation error: a null name has no text (type mismatch, &H80020005). Err carries it,
-' the object stays usable.
+' An automation error: a null name has no text (type mismatch, 13). Err carries it, the
+' object stays usable.
 On Error Resume Next
 Dim moved
 moved = db.MoveTags(Null, "FIC101.SP", 0, page)
-Check "Err.Number of a null MoveTags name", Err.Number, &H80020005
+Check "Err.Number of a null MoveTags name", Err.Number, CLng(13)
+Check "Err.Description", Err.Description, "Type mismatch"
 Check "Err.Source", Err.Source, "Vantry.DBInterface"
 Err.Clear
 On Error GoTo 0

@@ -40,7 +40,7 @@ int16_t FaultyHost::GetNodeNdx() {
     return fault_ == Fault::OutOfRange ? int16_t(-3) : int16_t(0);
 }
 
-int16_t FaultyHost::hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg,
+int16_t FaultyHost::hciintr(char* connect, int32_t connectLen, int32_t* mode, char* msg,
                             int16_t* msgLen, int32_t node) {
     bool fail = failing();
     int16_t s = inner_->hciintr(connect, connectLen, mode, msg, msgLen, node);
@@ -94,7 +94,7 @@ int16_t FaultyHost::hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* ms
 }
 
 int16_t FaultyHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses,
-                            int16_t* extras, char* text, int16_t* textLen, char* msg,
+                            int16_t* extras, char* text, int32_t* textLen, char* msg,
                             int16_t* problems, int16_t* statuses, int32_t node) {
     bool fail = failing();
     int16_t asked = *count;
@@ -111,7 +111,7 @@ int16_t FaultyHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16
     return s;
 }
 
-int16_t FaultyHost::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles, int16_t* statuses,
+int16_t FaultyHost::hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles, int16_t* statuses,
                             int16_t* returned, char* values, int16_t* lengths, int32_t node) {
     bool fail = failing();
     int16_t asked = *count;
@@ -187,7 +187,7 @@ int16_t FaultyHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles,
 
 int16_t FaultyHost::ClearWaitDone(int32_t node) { return statusOnly(inner_->ClearWaitDone(node)); }
 
-int16_t FaultyHost::HSleep(int32_t milliseconds) {
+int16_t FaultyHost::HSleep(int32_t* milliseconds) {
     return statusOnly(inner_->HSleep(milliseconds));
 }
 

@@ -17,7 +17,7 @@ ScriptedHost::ScriptedHost() {
     realValue = [](int16_t h) { return h + 0.5; };
 
     onGetNodeNdx = [this] { return nextNode++; };
-    onHciintr = [](char*, int32_t, int16_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
     onHcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
     onHchdele = [](int16_t*, int32_t) { return int16_t(0); };
     onHctintr = [](int32_t) { return int16_t(0); };
@@ -32,9 +32,9 @@ ScriptedHost::ScriptedHost() {
         std::memcpy(tagId, id.data(), id.size());
         return int16_t(0);
     };
-    onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*,
+    onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*, char*, int16_t*,
                    int16_t*, int32_t) { return int16_t(0); };
-    onHcgetas = [this](int16_t* count, int16_t* bufSize, int16_t* handles, int16_t*,
+    onHcgetas = [this](int16_t* count, int32_t* bufSize, int16_t* handles, int16_t*,
                        int16_t* returned, char* values, int16_t* lengths, int32_t) {
         int used = 0;
         int16_t r = 0;
@@ -123,6 +123,11 @@ HostCall& ScriptedHost::record(std::string_view entry, int32_t node) {
     return calls.back();  // stays valid: answers never call back into the host
 }
 
+int16_t ScriptedHost::answered(const HostCall& call, int16_t status) {
+    if (afterCall && !call.entry.empty()) afterCall(call);
+    return status;
+}
+
 namespace {
 
 void addBuffer(HostCall& call, const char* buffer, size_t size) {
@@ -142,7 +147,7 @@ int16_t ScriptedHost::GetNodeNdx() {
     return s;
 }
 
-int16_t ScriptedHost::hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg,
+int16_t ScriptedHost::hciintr(char* connect, int32_t connectLen, int32_t* mode, char* msg,
                               int16_t* msgLen, int32_t node) {
     HostCall& c = record("hciintr", node);
     c.ints = {connectLen, *mode, *msgLen};
@@ -150,7 +155,7 @@ int16_t ScriptedHost::hciintr(char* connect, int32_t connectLen, int16_t* mode, 
     addBuffer(c, msg, 140);
     int16_t s = onHciintr(connect, connectLen, mode, msg, msgLen, node);
     c.intsOut = {connectLen, *mode, *msgLen};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::hcbeuser(char* domain, int32_t* domainLen, char* user, int32_t* userLen,
@@ -162,7 +167,7 @@ int16_t ScriptedHost::hcbeuser(char* domain, int32_t* domainLen, char* user, int
     addBuffer(c, msg, 140);
     int16_t s = onHcbeuser(domain, domainLen, user, userLen, msg, msgLen, node);
     c.intsOut = {*domainLen, *userLen, *msgLen};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::hchdele(int16_t* count, int32_t node) {
@@ -184,7 +189,7 @@ int16_t ScriptedHost::GetLastComMsg(char* msg, int16_t* msgLen) {
     addBuffer(c, msg, 1000);
     int16_t s = onGetLastComMsg(msg, msgLen);
     c.intsOut = {*msgLen};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* msgLen,
@@ -196,11 +201,11 @@ int16_t ScriptedHost::hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* 
     c.bufferAddresses.push_back(tagId);
     int16_t s = onHcnm2id(name, nameLen, msg, msgLen, tagId, node);
     c.intsOut = {*nameLen, *msgLen};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses,
-                              int16_t* extras, char* text, int16_t* textLen, char* msg,
+                              int16_t* extras, char* text, int32_t* textLen, char* msg,
                               int16_t* problems, int16_t* statuses, int32_t node) {
     HostCall& c = record("hchcrea", node);
     c.ints = {*detail, *count, *textLen, *problems};
@@ -208,6 +213,8 @@ int16_t ScriptedHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int
     addBuffer(c, msg, 255);
     c.bufferAddresses.push_back(tagIds);
     c.bufferAddresses.push_back(statuses);
+    c.bufferAddresses.push_back(uses);
+    c.bufferAddresses.push_back(extras);
     if (keepCalls) {
         auto* ids = static_cast<const TagIdBlock*>(tagIds);
         for (int16_t k = 0; k < *count; ++k) {
@@ -219,10 +226,10 @@ int16_t ScriptedHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int
     int16_t s = onHchcrea(detail, count, tagIds, uses, extras, text, textLen, msg, problems,
                           statuses, node);
     c.intsOut = {*detail, *count, *textLen, *problems};
-    return s;
+    return answered(c, s);
 }
 
-int16_t ScriptedHost::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles,
+int16_t ScriptedHost::hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles,
                               int16_t* statuses, int16_t* returned, char* values,
                               int16_t* lengths, int32_t node) {
     HostCall& c = record("hcgetas", node);
@@ -231,9 +238,10 @@ int16_t ScriptedHost::hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles
     addBuffer(c, values, clampedSize(*bufSize));
     c.bufferAddresses.push_back(statuses);
     c.bufferAddresses.push_back(lengths);
+    c.bufferAddresses.push_back(handles);
     int16_t s = onHcgetas(count, bufSize, handles, statuses, returned, values, lengths, node);
     c.intsOut = {*count, *bufSize, *returned};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) {
@@ -241,9 +249,10 @@ int16_t ScriptedHost::hcgetre(int16_t* count, int16_t* handles, double* values, 
     c.ints = {*count};
     if (keepCalls) c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
     c.bufferAddresses.push_back(values);
+    c.bufferAddresses.push_back(handles);
     int16_t s = onHcgetre(count, handles, values, node);
     c.intsOut = {*count};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::hcputas(int16_t* handle, int16_t* subHandle, char* value, int32_t* valueLen,
@@ -256,7 +265,7 @@ int16_t ScriptedHost::hcputas(int16_t* handle, int16_t* subHandle, char* value, 
     addBuffer(c, reply, 120);
     int16_t s = onHcputas(handle, subHandle, value, valueLen, err, errLen, reply, replyLen, node);
     c.intsOut = {*handle, *subHandle, *valueLen, *errLen, *replyLen};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::ClearWaitTime(int32_t node) {
@@ -289,7 +298,7 @@ int16_t ScriptedHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handle
     c.intsOut = {*maxCount, *count};
     int16_t delivered = std::clamp<int16_t>(*count, 0, 1201);
     if (keepCalls) c.handles.assign(handles, handles + delivered);
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::ClearWaitDone(int32_t node) {
@@ -297,9 +306,9 @@ int16_t ScriptedHost::ClearWaitDone(int32_t node) {
     return onClearWaitDone(node);
 }
 
-int16_t ScriptedHost::HSleep(int32_t milliseconds) {
-    record("HSleep", 0).ints = {milliseconds};
-    return onHSleep(milliseconds);
+int16_t ScriptedHost::HSleep(int32_t* milliseconds) {
+    record("HSleep", 0).ints = {*milliseconds};
+    return onHSleep(*milliseconds);
 }
 
 int16_t ScriptedHost::hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction,
@@ -311,7 +320,7 @@ int16_t ScriptedHost::hchndnl(int16_t* handle, int16_t* subHandle, int16_t* dire
     addBuffer(c, err, 120);
     int16_t s = onHchndnl(handle, subHandle, direction, choice, choiceLen, err, errLen, node);
     c.intsOut = {*handle, *subHandle, *direction, *choiceLen, *errLen};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::hcientr(int16_t* handle, int16_t* subHandle, int16_t* number1,
@@ -321,7 +330,7 @@ int16_t ScriptedHost::hcientr(int16_t* handle, int16_t* subHandle, int16_t* numb
     addBuffer(c, prompt, 80);
     int16_t s = onHcientr(handle, subHandle, number1, prompt, promptLen, number2, node);
     c.intsOut = {*handle, *subHandle, *number1, *promptLen, *number2};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::hcxdodo(int16_t* handle, int16_t* subHandle, char* err, int16_t* errLen,
@@ -334,7 +343,7 @@ int16_t ScriptedHost::hcxdodo(int16_t* handle, int16_t* subHandle, char* err, in
     addBuffer(c, third, 255);
     int16_t s = onHcxdodo(handle, subHandle, err, errLen, reply, replyLen, third, thirdLen, node);
     c.intsOut = {*handle, *subHandle, *errLen, *replyLen, *thirdLen};
-    return s;
+    return answered(c, s);
 }
 
 int16_t ScriptedHost::hcdmove(int16_t* detail, int16_t* count, void* tagIdPair, int32_t node) {
@@ -345,7 +354,7 @@ int16_t ScriptedHost::hcdmove(int16_t* detail, int16_t* count, void* tagIdPair, 
     c.bufferAddresses.push_back(tagIdPair);
     int16_t s = onHcdmove(detail, count, tagIdPair, node);
     c.intsOut = {*detail, *count};
-    return s;
+    return answered(c, s);
 }
 
 }  // namespace vantry::testing

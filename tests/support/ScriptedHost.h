@@ -56,15 +56,15 @@ public:
 
     // ---- answers: replace any of these ----
     std::function<int16_t()> onGetNodeNdx;
-    std::function<int16_t(char*, int32_t, int16_t*, char*, int16_t*, int32_t)> onHciintr;
+    std::function<int16_t(char*, int32_t, int32_t*, char*, int16_t*, int32_t)> onHciintr;
     std::function<int16_t(char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t)> onHcbeuser;
     std::function<int16_t(int16_t*, int32_t)> onHchdele;
     std::function<int16_t(int32_t)> onHctintr;
     std::function<int16_t(char*, int16_t*)> onGetLastComMsg;
     std::function<int16_t(char*, int16_t*, char*, int16_t*, void*, int32_t)> onHcnm2id;
-    std::function<int16_t(int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int16_t*, char*,
+    std::function<int16_t(int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*, char*,
                           int16_t*, int16_t*, int32_t)> onHchcrea;
-    std::function<int16_t(int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
+    std::function<int16_t(int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
                           int32_t)> onHcgetas;
     std::function<int16_t(int16_t*, int16_t*, double*, int32_t)> onHcgetre;
     std::function<int16_t(int16_t*, int16_t*, char*, int32_t*, char*, int16_t*, char*, int16_t*,
@@ -75,7 +75,7 @@ public:
     std::function<int16_t(int32_t)> onWaitDone;
     std::function<int16_t(int16_t*, int16_t*, int16_t*, int16_t*, int32_t)> onHcqupdt;
     std::function<int16_t(int32_t)> onClearWaitDone;
-    std::function<int16_t(int32_t)> onHSleep;
+    std::function<int16_t(int32_t)> onHSleep;  // given the pause that the caller passed
     std::function<int16_t(int16_t*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, int32_t)>
         onHchndnl;
     std::function<int16_t(int16_t*, int16_t*, int16_t*, char*, int16_t*, int16_t*, int32_t)>
@@ -87,10 +87,13 @@ public:
     // Called before every entry point with its name; a test may throw from it (for example an
     // AutomationError, as a missing library would).
     std::function<void(std::string_view)> beforeCall;
+    // Called after the answer of every entry point that takes a buffer, with its record (kept
+    // calls only): a test may write where the buffers were, as a faulty library would.
+    std::function<void(const HostCall&)> afterCall;
 
     // ---- HostLink ----
     int16_t GetNodeNdx() override;
-    int16_t hciintr(char* connect, int32_t connectLen, int16_t* mode, char* msg, int16_t* msgLen,
+    int16_t hciintr(char* connect, int32_t connectLen, int32_t* mode, char* msg, int16_t* msgLen,
                     int32_t node) override;
     int16_t hcbeuser(char* domain, int32_t* domainLen, char* user, int32_t* userLen, char* msg,
                      int16_t* msgLen, int32_t node) override;
@@ -100,9 +103,9 @@ public:
     int16_t hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* msgLen, void* tagId,
                     int32_t node) override;
     int16_t hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses, int16_t* extras,
-                    char* text, int16_t* textLen, char* msg, int16_t* problems, int16_t* statuses,
+                    char* text, int32_t* textLen, char* msg, int16_t* problems, int16_t* statuses,
                     int32_t node) override;
-    int16_t hcgetas(int16_t* count, int16_t* bufSize, int16_t* handles, int16_t* statuses,
+    int16_t hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles, int16_t* statuses,
                     int16_t* returned, char* values, int16_t* lengths, int32_t node) override;
     int16_t hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) override;
     int16_t hcputas(int16_t* handle, int16_t* subHandle, char* value, int32_t* valueLen, char* err,
@@ -114,7 +117,7 @@ public:
     int16_t hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles, int16_t* scratch,
                     int32_t node) override;
     int16_t ClearWaitDone(int32_t node) override;
-    int16_t HSleep(int32_t milliseconds) override;
+    int16_t HSleep(int32_t* milliseconds) override;
     int16_t hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction, char* choice,
                     int16_t* choiceLen, char* err, int16_t* errLen, int32_t node) override;
     int16_t hcientr(int16_t* handle, int16_t* subHandle, int16_t* number1, char* prompt,
@@ -125,6 +128,7 @@ public:
 
 private:
     HostCall& record(std::string_view entry, int32_t node);
+    int16_t answered(const HostCall& call, int16_t status);  // runs afterCall, gives the status
     HostCall scratch_;
 };
 

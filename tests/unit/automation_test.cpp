@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "automation/TextConversion.h"
 #include "automation/Variant.h"
@@ -26,6 +27,59 @@ TEST(DoubleText, FollowsTheAutomationConversion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(doubleToTextPortable(c.value), ascii(c.text));
+    }
+}
+
+// Texts of the platform's own conversion (Wine's oleaut32, English settings), for both the
+// portable rules and this platform's conversion.
+TEST(DateText, FollowsTheAutomationConversion) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "12:00:00 AM"}, {0.5, "12:00:00 PM"}, {-0.5, "12:00:00 PM"}, {1, "12/31/1899"},
+        {-1, "12/29/1899"}, {-1.25, "12/29/1899 6:00:00 AM"}, {-1.75, "12/29/1899 6:00:00 PM"},
+        {2, "1/1/1900"}, {60, "2/28/1900"}, {61, "3/1/1900"}, {35065, "1/1/1996"},
+        {36526.5, "1/1/2000 12:00:00 PM"}, {-36526.5, "12/28/1799 12:00:00 PM"},
+        {46013, "12/22/2025"}, {0.041666666666666664, "1:00:00 AM"},
+        // Near midnight: rounding to the next day moves the date forward, whatever the sign.
+        {-1.9999999999, "12/30/1899 12:00:00 AM"}, {1.9999999999, "1/1/1900 12:00:00 AM"},
+        {0.9999999999, "12:00:00 AM"}, {-0.9999999999, "12:00:00 AM"}, {0.999994, "11:59:59 PM"},
+        {0.999995, "12:00:00 AM"}, {46013.99999421, "12/22/2025 11:59:59 PM"},
+        {46013.999994213, "12/23/2025 12:00:00 AM"}, {46013.999999, "12/23/2025 12:00:00 AM"},
+        {-30.9999999999, "1/1/1900 12:00:00 AM"}, {335.9999999999, "1/1/1901 12:00:00 AM"},
+        {334.9999999999, "11/30/1900 12:00:00 AM"}, {-29.9999999999, "12/2/1899 12:00:00 AM"},
+        // Half seconds round up; a time of day below a trillionth of a day is no time.
+        {0.5 / 86400, "12:00:01 AM"}, {0.49 / 86400, "12:00:00 AM"}, {2.5 / 86400, "12:00:03 AM"},
+        {1e-6, "12:00:00 AM"}, {1 + 5e-13, "12/31/1899"}, {1 + 2e-12, "12/31/1899 12:00:00 AM"},
+        // The ends of the calendar.
+        {-657434, "1/1/100"}, {-657434.999, "1/1/100 11:58:34 PM"},
+        {-657434.99999999, "1/2/100 12:00:00 AM"}, {2958465, "12/31/9999"},
+        {2958465.99999, "12/31/9999 11:59:59 PM"}, {2958465.999999999, "1/1/10000 12:00:00 AM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " " << c.text);
+        EXPECT_EQ(dateToTextPortable(c.value), ascii(c.text));
+        EXPECT_EQ(Variant::date(c.value).toText(), ascii(c.text));
+    }
+}
+
+TEST(DateText, AValueOutsideTheCalendarHasNoText) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double value : {nan, inf, -inf, 1e300, -1e300, -657435.0, 2958466.0, 3e6, -7e5}) {
+        SCOPED_TRACE(value);
+        for (auto convert : {&dateToTextPortable, &dateToText}) {
+            try {
+                convert(value);
+                ADD_FAILURE() << "a text for a date outside the calendar";
+            } catch (const AutomationError& e) {
+                EXPECT_EQ(e.code(), hresult::TypeMismatch);
+                EXPECT_EQ(e.description(), u"Type mismatch");
+            }
+        }
+        EXPECT_THROW(Variant::date(value).toText(), AutomationError);
     }
 }
 
@@ -82,12 +136,25 @@ TEST(HostBuffers, CutFollowsTheLibraryLength) {
 }
 
 TEST(HostBuffers, HostTextKeepsLengthAndWhatTheLibraryLeft) {
-    HostText text(u"tag.pv");
+    auto slot = std::make_unique<HostText>();
+    HostText& text = slot->put(u"tag.pv");
     EXPECT_EQ(text.length(), 6);
     EXPECT_EQ(text.data()[6], '\0');
+    // The guard comes right after the NUL, for a short copy as for a full one.
+    EXPECT_EQ(static_cast<void*>(text.data() + 7), static_cast<void*>(&text.guard()));
     text.data()[0] = 'T';
     EXPECT_EQ(text.text(), u"Tag.pv");
-    EXPECT_EQ(shortLength(70000), 32767);
+    slot->put(u"tag.sp");
+    EXPECT_EQ(text.text(), u"tag.sp");  // each copy starts afresh
+
+    EXPECT_EQ(slot->put(BStr(32767, u'x')).length(), 32767);
+    EXPECT_EQ(static_cast<void*>(text.data() + 32768), static_cast<void*>(&text.guard()));
+    try {
+        slot->put(BStr(32768, u'x'));  // more than a 16-bit length counts
+        FAIL();
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.code(), hresult::InvalidArg);
+    }
 }
 
 }  // namespace

@@ -75,11 +75,51 @@ TEST_F(IdleTimerTest, NewPageResetsTheCounter) {
     EXPECT_GT(pages()[1].NodeNdx, 0);
 }
 
-TEST_F(IdleTimerTest, DestructionStopsTheTimer) {
+// Timers of the manual factory, counted: how many are alive, and how many ticks reached
+// their objects.
+class CountedTimers : public TimerFactory {
+public:
+    std::unique_ptr<Timer> Create(std::function<void()> onTick) override {
+        ++live;
+        return std::make_unique<Counted>(
+            manual.Create([this, onTick = std::move(onTick)] {
+                ++delivered;
+                onTick();
+            }),
+            live);
+    }
+    ManualTimerFactory manual;
+    int live = 0;
+    int delivered = 0;
+
+private:
+    class Counted : public Timer {
+    public:
+        Counted(std::unique_ptr<Timer> timer, int& live) : timer_(std::move(timer)), live_(live) {}
+        ~Counted() override { --live_; }
+        void SetInterval(int32_t ms) override { timer_->SetInterval(ms); }
+        void SetEnabled(bool on) override { timer_->SetEnabled(on); }
+
+    private:
+        std::unique_ptr<Timer> timer_;
+        int& live_;
+    };
+};
+
+TEST_F(IdleTimerTest, DestructionStopsAndReleasesTheTimer) {
+    auto timers = std::make_shared<CountedTimers>();
+    Platform platform = env.platform();
+    platform.timers = timers;
+    db = std::make_unique<DBInterface>(platform);
+    EXPECT_EQ(timers->live, 1);
     openPages(2);
+    timers->manual.tick();
+    EXPECT_EQ(timers->delivered, 1);
+
     db.reset();
-    ticks(20);  // no timer left to reach a destroyed object
-    SUCCEED();
+    EXPECT_EQ(timers->live, 0);
+    for (int i = 0; i < 20; ++i) timers->manual.tick();
+    EXPECT_EQ(timers->delivered, 1);  // no tick reaches a destroyed object
 }
 
 TEST_F(IdleTimerTest, ATickThatCannotCloseLeavesThePage) {

@@ -109,21 +109,23 @@ TEST_F(PagesTest, NoNodeGivesMinusOneAndStillEndsTheConnection) {
     EXPECT_EQ(pages().PageCnt, 0);
 }
 
-TEST_F(PagesTest, RefusedConnectionKeepsTheNodeOutsideTheCount) {
-    host.onHciintr = [](char*, int32_t, int16_t*, char* msg, int16_t* msgLen, int32_t) {
+TEST_F(PagesTest, RefusedConnectionGivesUpTheNodeItEnded) {
+    host.onHciintr = [](char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
         writeText(msg, 140, msgLen, "bad plant");
         return int16_t(7);
     };
     EXPECT_EQ(db->NewPage(), -7);
     EXPECT_EQ(db->GetLastErrMsg(), u"DoDBConnect - bad plant");
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hctintr"}));
+    EXPECT_EQ(host.last("hctintr").node, 1);
     EXPECT_EQ(pages().PageCnt, 0);
-    EXPECT_EQ(pages()[0].NodeNdx, 1);
+    // The library may hand node 1 to anyone now: the page no longer holds it.
+    EXPECT_EQ(pages()[0].NodeNdx, 0);
     EXPECT_FALSE(pages()[0].PageOpen);
 }
 
 TEST_F(PagesTest, MessageLengthAboveTheBufferGivesTheWholeBuffer) {
-    host.onHciintr = [](char* , int32_t, int16_t*, char* msg, int16_t* msgLen, int32_t) {
+    host.onHciintr = [](char* , int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
         std::fill(msg, msg + 140, 'x');
         *msgLen = 500;
         return int16_t(3);
@@ -134,10 +136,54 @@ TEST_F(PagesTest, MessageLengthAboveTheBufferGivesTheWholeBuffer) {
 
 TEST_F(PagesTest, FailedHandleCleanupEndsTheConnectionAndClosesTheFlag) {
     host.onHchdele = [](int16_t*, int32_t) { return int16_t(-12); };
-    EXPECT_EQ(db->NewPage(), 12);  // the host status negated, as the caller gets it
+    EXPECT_EQ(db->NewPage(), -12);  // a negative status stays negative: never a page index
     EXPECT_EQ(db->GetLastErrMsg(), u"H_HDELE Sys Err -12");
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele", "hctintr"}));
     EXPECT_FALSE(pages()[0].PageOpen);  // a dead connection is never handed out again
+    EXPECT_EQ(pages()[0].NodeNdx, 0);
+}
+
+// The library hands an ended node to the next page or object that asks: once a page has
+// ended its node, none of its later calls (the script's DBClose, the timer, destruction)
+// may reach it.
+TEST_F(PagesTest, AnEndedNodeIsNeverCalledAgain) {
+    enum class Refusal { Connect, Cleanup };
+    for (Refusal refusal : {Refusal::Connect, Refusal::Cleanup}) {
+        SCOPED_TRACE(refusal == Refusal::Connect ? "hciintr" : "hchdele");
+        env = TestPlatform{};
+        db = std::make_unique<DBInterface>(env.platform());
+        ScriptedHost& h = *env.host;
+        ASSERT_EQ(db->NewPage(), 0);
+        makeInUse(0);
+        ASSERT_EQ(db->NewPage(), 1);  // node 2
+        ASSERT_EQ(db->DBClose(1), 0);
+        ASSERT_EQ(pages().PageCnt, 2);
+        if (refusal == Refusal::Connect)
+            h.onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(4); };
+        else
+            h.onHchdele = [](int16_t*, int32_t) { return int16_t(4); };
+        EXPECT_EQ(db->NewPage(), -4);  // reconnecting page 1 on node 3, refused
+        EXPECT_EQ(h.last("hctintr").node, 3);
+        h.clearCalls();
+
+        db->DBClose(1);
+        for (int i = 0; i < 13; ++i) env.timers->tick();
+        db.reset();
+        for (const HostCall& c : h.calls) EXPECT_NE(c.node, 3) << c.entry;
+    }
+}
+
+TEST_F(PagesTest, ARefusedReconnectIsTriedAgainByTheNextNewPage) {
+    ASSERT_EQ(db->NewPage(), 0);
+    makeInUse(0);
+    ASSERT_EQ(db->NewPage(), 1);
+    db->DBClose(1);
+    host.onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(4); };
+    EXPECT_EQ(db->NewPage(), -4);
+    host.onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    EXPECT_EQ(db->NewPage(), 1);
+    EXPECT_TRUE(pages()[1].PageOpen);
+    EXPECT_EQ(pages().PageCnt, 2);
 }
 
 TEST_F(PagesTest, UserChangeGoesWithEveryNewConnection) {
@@ -207,6 +253,72 @@ TEST_F(PagesTest, FaultAfterConnectingRaisesAfterTheBookkeeping) {
         EXPECT_TRUE(host.calls.empty());
         host.beforeCall = nullptr;
     }
+}
+
+TEST_F(PagesTest, FaultInTheReconnectScanEndsItAtTheFaultingPage) {
+    for (int16_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(db->NewPage(), k);
+        makeInUse(k);
+    }
+    for (int16_t k : {1, 2}) {  // closed, holding no host handles
+        db->PageDone(k);
+        db->DBClose(k);
+    }
+    db->BeUser(u"D", u"u");
+    host.beforeCall = [&](std::string_view entry) {
+        if (entry == "hcbeuser") throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
+    };
+    host.clearCalls();
+    EXPECT_THROW(db->NewPage(), AutomationError);
+    host.beforeCall = nullptr;
+    // Page 1 was connected and counted; page 2, whose index nobody would receive, was not.
+    EXPECT_EQ(host.count("GetNodeNdx"), 1u);
+    EXPECT_TRUE(pages()[1].PageOpen);
+    EXPECT_EQ(pages()[2].NodeNdx, 0);
+    EXPECT_EQ(db->NewPage(), 1);  // the open page is handed out as Ready
+}
+
+// A failure is negative whatever the sign of the host's status: a positive result is a page
+// index that the script then uses.
+TEST_F(PagesTest, FailuresAreNegativeForStatusesOfEitherSign) {
+    for (int16_t status : {int16_t(4), int16_t(-4), int16_t(-32768)}) {
+        SCOPED_TRACE(status);
+        env = TestPlatform{};
+        db = std::make_unique<DBInterface>(env.platform());
+        env.host->onHciintr = [&](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return status; };
+        EXPECT_EQ(db->NewPage(), status > 0 ? -status : status);
+        env.host->onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+        ASSERT_EQ(db->NewPage(), 0);
+        env.host->onHchdele = [&](int16_t*, int32_t) { return status; };
+        EXPECT_EQ(db->PageDone(0), status > 0 ? -status : status);
+    }
+}
+
+TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
+    ASSERT_EQ(db->NewPage(), 0);
+    makeInUse(0);
+    host.clearCalls();
+    host.onHchdele = [](int16_t*, int32_t) { return int16_t(9); };
+    EXPECT_EQ(db->PageDone(0), -9);
+    // The host may still hold the old handles, which new tags would be numbered after: the
+    // page is not Ready, and its connection is ended.
+    EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr"}));
+    EXPECT_EQ(host.last("hctintr").node, 1);
+    EXPECT_FALSE(pages()[0].PageOpen);
+    EXPECT_EQ(pages()[0].NodeNdx, 0);
+
+    host.onHchdele = [](int16_t*, int32_t) { return int16_t(0); };
+    host.clearCalls();
+    EXPECT_EQ(db->NewPage(), 0);  // connected afresh
+    EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele"}));
+    EXPECT_TRUE(pages()[0].PageOpen);
+
+    // A closed page has no connection to end.
+    db->DBClose(0);
+    host.onHchdele = [](int16_t*, int32_t) { return int16_t(2); };
+    host.clearCalls();
+    EXPECT_EQ(db->PageDone(0), -2);
+    EXPECT_EQ(host.entries(), (Strings{"hchdele"}));
 }
 
 TEST_F(PagesTest, PageDoneForgetsTagsAndKeepsTheConnection) {

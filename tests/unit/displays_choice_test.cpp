@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "displays/HostDisplays.h"
@@ -140,9 +141,10 @@ TEST_F(EntryPromptTest, HandsTheLibraryTheWhateverPreset) {
 
 TEST_F(EntryPromptTest, ThePrivateFormPassesItsSubHandle) {
     const PageTable& pages = DBInterfaceProbe::pages(db);
-    entryPrompt(host, pages, 2, 9, 0);
+    auto scratch = std::make_unique<HostScratch>();
+    entryPrompt(host, *scratch, pages, 2, 9, 0);
     EXPECT_EQ(host.last("hcientr").ints, (std::vector<int32_t>{2, 9, 0, 0, 0}));
-    EXPECT_EQ(entryPrompt(host, pages, 1, 9, 1), u"%Invalid Handle");
+    EXPECT_EQ(entryPrompt(host, *scratch, pages, 1, 9, 1), u"%Invalid Handle");
 }
 
 TEST_F(EntryPromptTest, ResultTexts) {

@@ -51,7 +51,7 @@ protected:
         // NewPage does not hand it out again.
         table[1].CreatedCnt = 1;
         auto healthy = host.onHciintr;
-        host.onHciintr = [](char*, int32_t, int16_t*, char* msg, int16_t* msgLen, int32_t) {
+        host.onHciintr = [](char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
             testing::writeText(msg, 140, msgLen, "link refused");
             return int16_t(5);
         };

@@ -1,6 +1,7 @@
 // Every host call of five page roads made to misbehave, one at a time and from a call on:
-// no crash, every answer its documented failure form (or a value the host could have
-// given), and a clean road right after on the same object gives the clean answers.
+// no crash, every answer one of its member's documented forms (a value the host could have
+// given, or a failure in the member's own form), and a clean road right after on the same
+// object gives the clean answers.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,20 +15,28 @@ namespace vantry::testing {
 namespace {
 
 enum class Kind {
-    Page,     // NewPage, PageDone: a page index (which one may differ) or a failure value
-    Handle,   // AddTagName: a handle or one of its codes
-    Value,    // GetTag of a known handle
-    Update,   // NextUpdateNoWait / GetNextUpdate
-    Text,     // a string answer that does not depend on handles
-    Any,      // host statuses passed through, texts of the library's own
+    NewPage,     // a page index (which one may differ), -1, or the host status negated
+    PageDone,    // the page index asked for, -1 for a bad one, or the host status negated
+    Handle,      // AddTagName: a handle or one of its codes
+    Value,       // GetTag of a known handle
+    Update,      // NextUpdateNoWait / GetNextUpdate: 0, a delivered handle, or a failure
+    Status,      // DBClose: the host status passed through, -1 for a bad index
+    ConnectMsg,  // GetLastErrMsg: one of the connection messages
+    Text,        // a string answer that does not depend on handles
+    Any,         // texts of the library's own
 };
 
 struct Answer {
     Kind kind;
     std::u16string text;
-    int16_t handle = 0;  // for Value
+    int16_t handle = 0;  // Value: the handle read; PageDone: the page
     bool raised = false;
 };
+
+// The only statuses the faulty host gives besides 0, and the one that stands for a call that
+// made no progress.
+constexpr int16_t kHostFailure = 7;
+constexpr int16_t kNoProgressStatus = 32767;
 
 class Road {
 public:
@@ -44,13 +53,20 @@ public:
         } catch (const AutomationError&) {
             a.raised = true;
         }
-        if (kind == Kind::Page && !a.raised && a.text[0] != u'-') a.text = u"page";
+        // Which page NewPage hands out may differ after a failure; that it is one may not.
+        if (kind == Kind::NewPage && !a.raised && a.text.size() == 1 && a.text[0] >= u'0' &&
+            a.text[0] <= u'5')
+            a.text = u"page";
+        if (kind == Kind::PageDone && !a.raised && a.text == decimal(handle)) a.text = u"done";
         answers.push_back(std::move(a));
     }
     int16_t newPage() {
         int16_t page = -1;
-        record(Kind::Page, [&] { return page = db_.NewPage(); });
+        record(Kind::NewPage, [&] { return page = db_.NewPage(); });
         return page;
+    }
+    void pageDone(int16_t page) {
+        record(Kind::PageDone, [&] { return db_.PageDone(page); }, page);
     }
 
     DBInterface& db_;
@@ -74,13 +90,13 @@ void openAndReusePages(Road& r) {
     r.record(Kind::Handle, [&] { return db.AddTagName(u"FIC101.PV", 0, 2, p); });
     r.record(Kind::Value, [&] { return db.GetTag(1, p); }, 1);
     int16_t q = r.newPage();
-    r.record(Kind::Page, [&] { return db.PageDone(q); });
-    r.record(Kind::Any, [&] { return db.DBClose(q); });
+    r.pageDone(q);
+    r.record(Kind::Status, [&] { return db.DBClose(q); });
     int16_t again = r.newPage();
-    r.record(Kind::Any, [&] { return db.GetLastErrMsg(); });
+    r.record(Kind::ConnectMsg, [&] { return db.GetLastErrMsg(); });
     r.record(Kind::Any, [&] { return db.LastComMsg(); });
-    r.record(Kind::Page, [&] { return db.PageDone(again); });
-    r.record(Kind::Page, [&] { return db.PageDone(p); });
+    r.pageDone(again);
+    r.pageDone(p);
 }
 
 void registerAndReadAThousandTags(Road& r) {
@@ -90,7 +106,7 @@ void registerAndReadAThousandTags(Road& r) {
         r.record(Kind::Handle,
                  [&] { return db.AddTagName(u"TAG" + decimal(i), 0, useOf(i, 6, 3), p); });
     for (int16_t h = 1; h <= 1000; ++h) r.record(Kind::Value, [&] { return db.GetTag(h, p); }, h);
-    r.record(Kind::Page, [&] { return db.PageDone(p); });
+    r.pageDone(p);
 }
 
 void writeAndReadBack(Road& r) {
@@ -105,7 +121,7 @@ void writeAndReadBack(Road& r) {
     int16_t page = p;
     r.record(Kind::Text, [&] { return db.ClearDBBuf(page); });
     for (int16_t h = 1; h <= 5; ++h) r.record(Kind::Value, [&] { return db.GetTag(h, p); }, h);
-    r.record(Kind::Page, [&] { return db.PageDone(p); });
+    r.pageDone(p);
 }
 
 void pollUpdatesAndCutTheLink(Road& r) {
@@ -126,7 +142,7 @@ void pollUpdatesAndCutTheLink(Road& r) {
     for (int i = 0; i < 4; ++i) r.record(Kind::Update, [&] { return db.NextUpdateNoWait(p); });
     linkCut = false;
     r.record(Kind::Update, [&] { return db.GetNextUpdate(p); });
-    r.record(Kind::Page, [&] { return db.PageDone(p); });
+    r.pageDone(p);
     host.onQuickGetBlock = [](int32_t) { return int16_t(0); };
     host.pendingUpdates.clear();
 }
@@ -144,7 +160,7 @@ void choicesPromptsDetailAndMoves(Road& r) {
     r.record(Kind::Text, [&] { return db.doSetDetail(3, 2, p); });
     r.record(Kind::Text, [&] { return db.MoveTags(Variant(u"D0"), Variant(u"D1"), 0, p); });
     r.record(Kind::Text, [&] { return db.MoveTags(Variant(int16_t(42)), Variant(u"D2"), 1, p); });
-    r.record(Kind::Page, [&] { return db.PageDone(p); });
+    r.pageDone(p);
 }
 
 struct RoadCase {
@@ -165,10 +181,60 @@ bool isFailureText(const BStr& text) {
     return (!text.empty() && text[0] == u'%') || text.rfind(u"SetDetail - Invalid input", 0) == 0;
 }
 
-bool isNumber(const BStr& text) { return !text.empty() && (text[0] == u'-' || (text[0] >= u'0' && text[0] <= u'9')); }
+bool isNumber(const BStr& text) {
+    if (text.empty() || text.size() > 6) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] >= u'0' && text[i] <= u'9') && !(i == 0 && text[i] == u'-' && text.size() > 1))
+            return false;
+    return true;
+}
 long number(const BStr& text) { return std::stol(toUtf8(text)); }
 
 bool startsWith(const BStr& text, const BStr& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+// Reads `expected` at `at`, moving past it.
+bool take(const BStr& text, size_t& at, const BStr& expected) {
+    if (text.compare(at, expected.size(), expected) != 0) return false;
+    at += expected.size();
+    return true;
+}
+// Reads a decimal number (with a leading '-' when negative) at `at`, moving past it.
+bool takeNumber(const BStr& text, size_t& at) {
+    size_t start = at;
+    if (at < text.size() && text[at] == u'-') ++at;
+    size_t digits = at;
+    while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') ++at;
+    return at > digits && (text[start] != u'0' || at == start + 1 || text[start] == u'-');
+}
+
+// The failure texts of a tag read: a bad argument, a failed creation, a creation that
+// reported problems (the whole message buffer), or a failed single read.
+bool isReadFailure(const BStr& text) {
+    if (text == u"%Invalid Handle/PageNdx") return true;
+    if (text.size() == 256 && text[0] == u'%') return true;
+    size_t at = 0;
+    if (!take(text, at, u"%") || !takeNumber(text, at)) return false;
+    if (take(text, at, u"-HCREA-")) return takeNumber(text, at) && at == text.size();
+    if (!take(text, at, u"/") || !takeNumber(text, at) || !take(text, at, u"/")) return false;
+    if (!take(text, at, u" Link Error ") && !take(text, at, u" HLink Error ")) return false;
+    return takeNumber(text, at) && take(text, at, u" GETAS ") && takeNumber(text, at) &&
+           at == text.size();
+}
+
+// A failure value of a member that negates the host's status.
+bool isNegatedFailure(long value) {
+    return value == -1 || value == -kHostFailure || value == -kNoProgressStatus;
+}
+
+bool isConnectMessage(const BStr& text) {
+    for (const BStr& whole : {BStr(), BStr(u"Last Open OK"), BStr(u"No Open Connections"),
+                              BStr(u"Too Many Open Pages")})
+        if (text == whole) return true;
+    for (const BStr& start : {BStr(u"DoDBConnect - "), BStr(u"DoDBConnect BeUser- ")})
+        if (startsWith(text, start)) return true;
+    size_t at = 0;
+    return take(text, at, u"H_HDELE Sys Err ") && takeNumber(text, at) && at == text.size();
+}
 
 // What a handle's tag can read as, whichever use it was registered with.
 bool possibleValue(const BStr& text, int16_t h) {
@@ -182,8 +248,11 @@ std::string acceptable(const Answer& got, const Answer& clean) {
     if (got.raised) return {};
     const BStr& t = got.text;
     switch (got.kind) {
-        case Kind::Page:
-            if (t == u"page" || (isNumber(t) && number(t) < 0) || (isNumber(t) && number(t) > 0)) return {};
+        case Kind::NewPage:
+            if (t == u"page" || (isNumber(t) && isNegatedFailure(number(t)))) return {};
+            break;
+        case Kind::PageDone:
+            if (t == u"done" || (isNumber(t) && isNegatedFailure(number(t)))) return {};
             break;
         case Kind::Handle:
             if (isNumber(t)) {
@@ -192,10 +261,18 @@ std::string acceptable(const Answer& got, const Answer& clean) {
             }
             break;
         case Kind::Value:
-            if (isFailureText(t) || possibleValue(t, got.handle)) return {};
+            if (isReadFailure(t) || possibleValue(t, got.handle)) return {};
             break;
         case Kind::Update:
-            if (isNumber(t) && number(t) <= 1201) return {};  // a handle, 0, or a failure code
+            // 0, a delivered handle that names a table entry, or a failure
+            if (isNumber(t) && ((number(t) >= 0 && number(t) <= kTagEntries) || isNegatedFailure(number(t))))
+                return {};
+            break;
+        case Kind::Status:
+            if (t == u"0" || t == u"-1" || t == decimal(kHostFailure)) return {};
+            break;
+        case Kind::ConnectMsg:
+            if (isConnectMessage(t)) return {};
             break;
         case Kind::Text:
             // a length above the buffer gives the whole buffer: the clean text and what follows

@@ -46,7 +46,7 @@ TEST_F(TagReading, FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache) {
     for (Case c : {Case{"whole calls", 100}, Case{"partial calls", 37}}) {
         SCOPED_TRACE(c.name);
         SetUp();
-        host().onHcgetas = [&, inner = host().onHcgetas](int16_t* count, int16_t* bufSize,
+        host().onHcgetas = [&, inner = host().onHcgetas](int16_t* count, int32_t* bufSize,
                                                          int16_t* handles, int16_t* statuses,
                                                          int16_t* returned, char* values,
                                                          int16_t* lengths, int32_t node) {
@@ -177,7 +177,7 @@ TEST_F(TagReading, FailedSingleReadsNameTheStatus) {
     db->ClearDBBuf(p);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        host().onHcgetas = [&](int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
+        host().onHcgetas = [&](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
                                int32_t) { return c.status; };
         host().onHcgetre = [&](int16_t*, int16_t*, double*, int32_t) { return c.status; };
         EXPECT_EQ(db->GetTag(5, page), c.text);
@@ -189,7 +189,7 @@ TEST_F(TagReading, FailedSingleReadsNameTheStatus) {
 
 TEST_F(TagReading, FailedFetchOnFirstReadFallsBackToASingleRead) {
     addTags(20, 1);
-    host().onHcgetas = [](int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
+    host().onHcgetas = [](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
                           int32_t) { return int16_t(6); };
     // The text shows the created count as this very read set it.
     EXPECT_EQ(db->GetTag(5, page), u"%5/3/ Link Error 6 GETAS 20");
@@ -198,19 +198,21 @@ TEST_F(TagReading, FailedFetchOnFirstReadFallsBackToASingleRead) {
     EXPECT_EQ(state().cache.AsciiCnt, 0);
 }
 
-TEST_F(TagReading, FailedCreationNamesTheAskedTagAndIsRetriedWhole) {
+TEST_F(TagReading, FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch) {
     struct Case {
         int32_t firstId;
         int16_t tags;
         int16_t failingCall;  // 1-based hchcrea call that fails
         int16_t asked;
         const char16_t* text;
+        int16_t created;      // batches the library accepted before the failing one
     };
     const Case cases[] = {
-        {77, 3, 1, 1, u"%3-HCREA-77"},
-        {77, 3, 1, 3, u"%3-HCREA-79"},
-        {-5, 1, 1, 1, u"%3-HCREA--5"},
-        {1, 500, 2, 450, u"%3-HCREA-450"},
+        {77, 3, 1, 1, u"%3-HCREA-77", 0},
+        {77, 3, 1, 3, u"%3-HCREA-79", 0},
+        {-5, 1, 1, 1, u"%3-HCREA--5", 0},
+        {1, 500, 2, 450, u"%3-HCREA-450", 400},
+        {1, 900, 3, 2, u"%3-HCREA-2", 800},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -219,20 +221,23 @@ TEST_F(TagReading, FailedCreationNamesTheAskedTagAndIsRetriedWhole) {
         addTags(c.tags, 1);
         host().clearCalls();
         int calls = 0;
-        host().onHchcrea = [&](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int16_t*,
+        host().onHchcrea = [&](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
                                char*, int16_t*, int16_t*, int32_t) {
             return int16_t(++calls == c.failingCall ? 21 : 0);
         };
         EXPECT_EQ(db->GetTag(c.asked, page), c.text);
-        EXPECT_EQ(state().CreatedCnt, 0);
+        // The library numbered the accepted batches' handles 1 to `created`: they count.
+        EXPECT_EQ(state().CreatedCnt, c.created);
         EXPECT_EQ(state().cache.AsciiCnt, 0);
         EXPECT_EQ(host().count("hcgetas"), 0u);
 
         host().clearCalls();
-        host().onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int16_t*,
+        host().onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
                               char*, int16_t*, int16_t*, int32_t) { return int16_t(0); };
         db->GetTag(c.asked, page);
-        EXPECT_EQ(firstIdBits(host().calls.at(0)), c.firstId);  // again from the same first tag
+        const HostCall& retry = host().calls.at(0);
+        EXPECT_EQ(firstIdBits(retry), c.firstId + c.created);  // on from the failing batch
+        EXPECT_EQ(retry.ints[1], std::min<int16_t>(c.tags - c.created, 400));
         EXPECT_EQ(state().CreatedCnt, c.tags);
     }
 }
@@ -240,7 +245,7 @@ TEST_F(TagReading, FailedCreationNamesTheAskedTagAndIsRetriedWhole) {
 TEST_F(TagReading, CreationProblemsReturnTheWholeMessageBuffer) {
     addTags(thousandTags());
     host().clearCalls();
-    host().onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int16_t*,
+    host().onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
                           char* msg, int16_t* problems, int16_t*, int32_t) {
         std::memcpy(msg, "bad tag", 7);
         *problems = 2;
@@ -250,14 +255,45 @@ TEST_F(TagReading, CreationProblemsReturnTheWholeMessageBuffer) {
     EXPECT_EQ(db->GetTag(1, page), expected);
     EXPECT_EQ(expected.size(), 256u);
     EXPECT_EQ(host().entries(), std::vector<std::string>{"hchcrea"});  // no later batch, no value
-    EXPECT_EQ(state().CreatedCnt, 1000);
+    // Only the batch that the library dealt with counts; the next read creates the rest.
+    EXPECT_EQ(state().CreatedCnt, 400);
     EXPECT_EQ(state().cache.AsciiCnt + state().cache.RealCnt, 0);
+
+    host().clearCalls();
+    host().onHchcrea = [](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int32_t*,
+                          char*, int16_t*, int16_t*, int32_t) {
+        if (*count > 250) *count = 250;  // the library dealt with part of the reporting batch
+        return int16_t(0);
+    };
+    db->GetTag(1, page);
+    EXPECT_EQ(firstIdBits(host().calls.at(0)), 401);
+    EXPECT_EQ(state().CreatedCnt, 1000);
+}
+
+TEST_F(TagReading, ProblemsCountTheReportingBatchAsTheLibraryLeftIt) {
+    struct Case {
+        int16_t left;     // the batch count that the library leaves with its report
+        int16_t created;  // what then counts as created
+    };
+    for (const Case& c : {Case{150, 150}, Case{0, 0}, Case{-3, 0}, Case{900, 400}}) {
+        SCOPED_TRACE(c.left);
+        SetUp();
+        addTags(500, 1);
+        host().onHchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
+                               int32_t*, char*, int16_t* problems, int16_t*, int32_t) {
+            *count = c.left;
+            *problems = 1;
+            return int16_t(0);
+        };
+        EXPECT_EQ(db->GetTag(1, page)[0], u'%');
+        EXPECT_EQ(state().CreatedCnt, c.created);
+    }
 }
 
 TEST_F(TagReading, PartialCreationContinuesWithTheFirstTagNotDealtWith) {
     addTags(500, 1);
     host().clearCalls();
-    host().onHchcrea = [](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int16_t*,
+    host().onHchcrea = [](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int32_t*,
                           char*, int16_t*, int16_t*, int32_t) {
         if (*count > 150) *count = 150;
         return int16_t(0);
@@ -283,7 +319,7 @@ TEST_F(TagReading, SingleReadLengthsFollowTheCuttingRule) {
     };
     for (Case c : {Case{0, 0}, Case{3, 3}, Case{600, 600}, Case{700, 600}, Case{32767, 600}}) {
         SCOPED_TRACE(c.length);
-        host().onHcgetas = [&](int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, char* values,
+        host().onHcgetas = [&](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char* values,
                                int16_t* lengths, int32_t) {
             std::memcpy(values, "xyz", 3);
             *lengths = c.length;
@@ -298,7 +334,7 @@ TEST_F(TagReading, SingleReadLengthsFollowTheCuttingRule) {
             EXPECT_EQ(value[599], u'\0');
         }
     }
-    host().onHcgetas = [](int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, char*, int16_t* lengths,
+    host().onHcgetas = [](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t* lengths,
                           int32_t) {
         *lengths = -1;
         return int16_t(0);
@@ -356,7 +392,7 @@ TEST_F(TagReading, MisbehavingLibraryEndsTheLoops) {
                    Case{"more than asked, small call", 10}}) {
         SCOPED_TRACE(c.name);
         SetUp();
-        host().onHcgetas = [&, inner = host().onHcgetas](int16_t* count, int16_t* bufSize,
+        host().onHcgetas = [&, inner = host().onHcgetas](int16_t* count, int32_t* bufSize,
                                                          int16_t* handles, int16_t* statuses,
                                                          int16_t* returned, char* values,
                                                          int16_t* lengths, int32_t node) {
@@ -380,7 +416,7 @@ TEST_F(TagReading, CreationWithoutProgressCountsAsFailed) {
         addTags(3, 1);
         host().clearCalls();
         host().onHchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
-                               int16_t*, char*, int16_t*, int16_t*, int32_t) {
+                               int32_t*, char*, int16_t*, int16_t*, int32_t) {
             *count = left;
             return int16_t(0);
         };
@@ -392,7 +428,7 @@ TEST_F(TagReading, CreationWithoutProgressCountsAsFailed) {
 
 TEST_F(TagReading, NegativeFetchedLengthRaisesAndKeepsTheCountOfCreatedHandles) {
     addTags({1, 1, 2});
-    host().onHcgetas = [](int16_t* count, int16_t*, int16_t*, int16_t*, int16_t* returned, char*,
+    host().onHcgetas = [](int16_t* count, int32_t*, int16_t*, int16_t*, int16_t* returned, char*,
                           int16_t* lengths, int32_t) {
         for (int16_t i = 0; i < *count; ++i) lengths[i] = i == 1 ? -2 : 1;
         *returned = *count;

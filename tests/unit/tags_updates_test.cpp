@@ -83,6 +83,35 @@ TEST_F(TagUpdates, PollFetchesChangedValuesIntoTheCache) {
     EXPECT_EQ(host().entries(), std::vector<std::string>{"hcgetas"});
 }
 
+TEST_F(TagUpdates, RealFetchServesOnlyWhatTheLibraryFilled) {
+    createTags({2, 2});  // both values cached: 1.5 and 2.5
+    host().realValue = [](int16_t h) { return h + 10.0; };
+    // The library fills the first changed value only and lowers the count it was given.
+    host().onHcgetre = [&](int16_t* count, int16_t* handles, double* values, int32_t) {
+        values[0] = host().realValue(handles[0]);
+        if (*count > 1) *count = 1;
+        return int16_t(0);
+    };
+    host().pendingUpdates = {2, 1};
+    EXPECT_EQ(db->NextUpdateNoWait(page), 2);
+    EXPECT_EQ(state().cache.RealCnt, 1);
+    EXPECT_EQ(db->GetTag(2, page), u"12");
+    host().clearCalls();
+    // Tag 1's position was left alone (it still holds tag 2's old value): read it afresh.
+    EXPECT_EQ(db->GetTag(1, page), u"11");
+    EXPECT_EQ(host().entries(), std::vector<std::string>{"hcgetre"});
+
+    // A library that raises the count cannot make the list longer.
+    host().onHcgetre = [](int16_t* count, int16_t*, double* values, int32_t) {
+        values[0] = 7;
+        *count = 900;
+        return int16_t(0);
+    };
+    host().pendingUpdates = {1};
+    EXPECT_EQ(db->NextUpdateNoWait(page), 1);
+    EXPECT_EQ(state().cache.RealCnt, 1);
+}
+
 // What hcqupdt delivers, as the library sets it, and what the page makes of it.
 TEST_F(TagUpdates, DeliveredHandlesAndCounts) {
     struct Case {
@@ -159,6 +188,8 @@ TEST_F(TagUpdates, FailuresRefillTheQueueWithEveryHandle) {
         {"hcqupdt status", 0, 5, 0, 0, -5, false, false},
         {"ASCII fetch status", 0, 0, 6, 0, -6, false, false},
         {"real fetch status", 0, 0, 0, 8, -8, true, false},
+        // Negated, a negative status would read as a changed handle.
+        {"negative hcqupdt status", 0, -3, 0, 0, -3, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +203,7 @@ TEST_F(TagUpdates, FailuresRefillTheQueueWithEveryHandle) {
             int16_t status = inner(m, n, h, s, node);
             return failing ? c.updtStatus : status;
         };
-        host().onHcgetas = [&, inner = host().onHcgetas](int16_t* a, int16_t* b, int16_t* h,
+        host().onHcgetas = [&, inner = host().onHcgetas](int16_t* a, int32_t* b, int16_t* h,
                                                          int16_t* s, int16_t* r, char* v,
                                                          int16_t* l, int32_t node) {
             int16_t status = inner(a, b, h, s, r, v, l, node);
@@ -279,7 +310,7 @@ TEST_F(TagUpdates, WaitEndsWhenThePageIsReleasedOrTrimmedMeanwhile) {
 TEST_F(TagUpdates, NegativeLengthInAPollRaisesAndKeepsTheDeliveredHandles) {
     createTags({1, 2, 1});
     host().pendingUpdates = {1, 2, 3};
-    host().onHcgetas = [](int16_t* count, int16_t*, int16_t*, int16_t*, int16_t* returned, char*,
+    host().onHcgetas = [](int16_t* count, int32_t*, int16_t*, int16_t*, int16_t* returned, char*,
                           int16_t* lengths, int32_t) {
         for (int16_t i = 0; i < *count; ++i) lengths[i] = -1;
         *returned = *count;

@@ -1,4 +1,4 @@
-// Linux: the system code page is Windows-1252 and doubles follow the English settings.
+// Linux: the system code page is Windows-1252; doubles and dates follow the English settings.
 #include "automation/TextConversion.h"
 
 namespace vantry {
@@ -6,5 +6,6 @@ namespace vantry {
 std::string toCodePage(const BStr& text) { return toWindows1252(text); }
 BStr fromCodePage(const char* bytes, size_t count) { return fromWindows1252(bytes, count); }
 BStr doubleToText(double value) { return doubleToTextPortable(value, u'.'); }
+BStr dateToText(double oleDate) { return dateToTextPortable(oleDate); }
 
 }  // namespace vantry

@@ -4,19 +4,33 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "automation/AutomationError.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry {
 
+namespace {
+
+// Without best fit: a character the code page lacks becomes '?', never a look-alike that a
+// page's check of a name or value would not have seen ("FIC101.\uFF33\uFF30" is not FIC101.SP).
+// A UTF-8 system code page takes neither the flag nor a default character, and loses nothing.
+int toCodePage(const BStr& text, char* out, int size) {
+    auto wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int length = static_cast<int>(text.size());
+    int count = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, out, size, "?",
+                                      nullptr);
+    if (count == 0 && ::GetLastError() == ERROR_INVALID_PARAMETER)
+        count = ::WideCharToMultiByte(CP_ACP, 0, wide, length, out, size, nullptr, nullptr);
+    return count;
+}
+
+}  // namespace
+
 std::string toCodePage(const BStr& text) {
     if (text.empty()) return std::string();
-    auto wide = reinterpret_cast<const wchar_t*>(text.data());
-    int count = ::WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
+    int count = toCodePage(text, nullptr, 0);
     std::string out(count > 0 ? count : 0, '\0');
-    if (count > 0)
-        ::WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), out.data(), count,
-                              nullptr, nullptr);
+    if (count > 0) toCodePage(text, out.data(), count);
     return out;
 }
 
@@ -34,6 +48,14 @@ BStr doubleToText(double value) {
     win32::UniqueBstr text;
     if (FAILED(::VarBstrFromR8(value, LOCALE_USER_DEFAULT, 0, text.put())))
         return doubleToTextPortable(value);
+    return BStr(reinterpret_cast<const char16_t*>(text.get()), ::SysStringLen(text.get()));
+}
+
+// The platform has a text for a date that is not a number; a script engine refuses one.
+BStr dateToText(double oleDate) {
+    win32::UniqueBstr text;
+    if (!dateHasText(oleDate) || FAILED(::VarBstrFromDate(oleDate, LOCALE_USER_DEFAULT, 0, text.put())))
+        throw AutomationError(hresult::TypeMismatch, ascii("Type mismatch"));
     return BStr(reinterpret_cast<const char16_t*>(text.get()), ::SysStringLen(text.get()));
 }
 

@@ -1,9 +1,62 @@
 #include "platform/win32/VariantConversion.h"
 
+#include <memory>
+#include <new>
+
 #include "automation/AutomationError.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry::win32 {
+namespace {
+
+AutomationError typeMismatch() { return AutomationError(hresult::TypeMismatch, ascii("Type mismatch")); }
+
+// A VARIANT of a type that the core does not model, held as a copy.
+class HeldVariant : public PlatformValue {
+public:
+    // A by-reference form is copied as the value it refers to.
+    explicit HeldVariant(const VARIANT& value) {
+        HRESULT hr = ::VariantCopyInd(value_.get(), const_cast<VARIANT*>(&value));
+        if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+        if (FAILED(hr)) throw typeMismatch();
+    }
+
+    uint16_t type() const override { return V_VT(value_.get()); }
+
+    // As a script's own conversion gives it, in the user's regional settings: an object by
+    // its default value, an array not at all.
+    BStr text() const override {
+        UniqueVariant text;
+        if (FAILED(::VariantChangeType(text.get(), const_cast<VARIANT*>(value_.get()), 0, VT_BSTR)))
+            throw typeMismatch();
+        return fromBSTR(V_BSTR(text.get()));
+    }
+
+    // Numbers by value; arrays, objects and records only when they are the same one.
+    bool equals(const PlatformValue& other) const override {
+        auto* held = dynamic_cast<const HeldVariant*>(&other);
+        if (!held || type() != held->type()) return false;
+        VARIANT* a = const_cast<VARIANT*>(value_.get());
+        VARIANT* b = const_cast<VARIANT*>(held->value_.get());
+        switch (V_VT(a)) {
+            case VT_DISPATCH: case VT_UNKNOWN: return V_UNKNOWN(a) == V_UNKNOWN(b);
+            case VT_RECORD: return V_RECORD(a) == V_RECORD(b);
+            default: break;
+        }
+        if (V_VT(a) & VT_ARRAY) return V_ARRAY(a) == V_ARRAY(b);
+        return ::VarCmp(a, b, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ;
+    }
+
+    HRESULT copyTo(VARIANT* out) const {
+        ::VariantInit(out);
+        return ::VariantCopy(out, const_cast<VARIANT*>(value_.get()));
+    }
+
+private:
+    UniqueVariant value_;
+};
+
+}  // namespace
 
 BStr fromBSTR(BSTR text) {
     if (!text) return BStr();
@@ -18,7 +71,7 @@ BSTR toBSTR(const BStr& text) {
 Variant fromVARIANT(const VARIANT& value) {
     const VARIANT* v = &value;
     if (V_VT(v) == (VT_BYREF | VT_VARIANT)) {
-        if (!V_VARIANTREF(v)) throw AutomationError(hresult::TypeMismatch, ascii("Type mismatch"));
+        if (!V_VARIANTREF(v)) throw typeMismatch();
         v = V_VARIANTREF(v);
     }
     const bool byRef = (V_VT(v) & VT_BYREF) != 0;
@@ -34,22 +87,18 @@ Variant fromVARIANT(const VARIANT& value) {
         case VT_BSTR: return Variant(fromBSTR(byRef ? *V_BSTRREF(v) : V_BSTR(v)));
         case VT_ERROR: return Variant::error(byRef ? *V_ERRORREF(v) : V_ERROR(v));
         case VT_BOOL: return Variant((byRef ? *V_BOOLREF(v) : V_BOOL(v)) != VARIANT_FALSE);
-        // Integer types that scripts rarely pass keep their value in the nearest subtype.
-        case VT_UI1: return Variant(static_cast<int16_t>(byRef ? *V_UI1REF(v) : V_UI1(v)));
-        case VT_I1: return Variant(static_cast<int16_t>(byRef ? *V_I1REF(v) : V_I1(v)));
-        case VT_UI2: return Variant(static_cast<int32_t>(byRef ? *V_UI2REF(v) : V_UI2(v)));
         default: break;
     }
-    // Everything else (objects, arrays, 64-bit and unsigned 32-bit numbers) is converted to
-    // text by the platform, as a script's own conversion would, or refused.
-    UniqueVariant text;
-    if (FAILED(::VariantChangeType(text.get(), const_cast<VARIANT*>(v), 0, VT_BSTR)))
-        throw AutomationError(hresult::TypeMismatch, ascii("Type mismatch"));
-    return Variant(fromBSTR(V_BSTR(text.get())));
+    // Everything else is carried as it came, by value.
+    return Variant::platform(std::make_shared<HeldVariant>(*v));
 }
 
 HRESULT toVARIANT(const Variant& value, VARIANT* out) {
     ::VariantInit(out);
+    if (const PlatformValue* platform = value.platformValue()) {
+        auto* held = dynamic_cast<const HeldVariant*>(platform);
+        return held ? held->copyTo(out) : DISP_E_TYPEMISMATCH;
+    }
     switch (value.type()) {
         case VarType::Empty: return S_OK;
         case VarType::Null: V_VT(out) = VT_NULL; return S_OK;

@@ -333,14 +333,14 @@ TEST_F(Calls, AnAutomationErrorIsItsHResultWithErrorInfoAndTheObjectStaysUsable)
     UniqueBstr to = bstr(L"TO.PV");
     DispatchResult r = invoke(dispatch.get(), 0x60030025, {nullArg(), stringArg(to.get()), shortArg(0), shortArg(0)});
     EXPECT_EQ(DISP_E_EXCEPTION, r.hr);
-    EXPECT_EQ(DISP_E_TYPEMISMATCH, r.scode);
+    EXPECT_EQ(static_cast<HRESULT>(0x800A000D), r.scode);
     EXPECT_EQ(L"Type mismatch", r.description);
     EXPECT_EQ(L"Vantry.DBInterface", r.source);
 
     VARIANT from = nullArg();
     VARIANT toArg = stringArg(to.get());
     BSTR moved = reinterpret_cast<BSTR>(1);
-    EXPECT_EQ(DISP_E_TYPEMISMATCH, db->MoveTags(from, toArg, 0, 0, &moved));
+    EXPECT_EQ(static_cast<HRESULT>(0x800A000D), db->MoveTags(from, toArg, 0, 0, &moved));
     EXPECT_EQ(reinterpret_cast<BSTR>(1), moved) << "no result on failure";
     ErrorInfo info = takeErrorInfo();
     ASSERT_TRUE(info.present);

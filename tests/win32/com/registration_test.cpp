@@ -1,15 +1,19 @@
 // DllRegisterServer writes the class, ProgID and type library keys; DllUnregisterServer
-// removes exactly those. The suite leaves the DLL registered for the tests that follow.
+// removes exactly those, whether called directly or through regsvr32. The suite leaves the
+// DLL registered for the tests that follow.
 #include <windows.h>
 #include <oleauto.h>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "ComClient.h"
 #include "InterfaceTables.h"
+#include "RegistrySnapshot.h"
+#include "automation/BStr.h"
 
 namespace vantry::comtest {
 namespace {
@@ -33,6 +37,13 @@ std::optional<std::wstring> readValue(const std::wstring& key, const wchar_t* na
     return std::wstring(data);
 }
 
+// The AppID that both classes name, written out here as the surrogate's callers know it.
+constexpr wchar_t kAppId[] = L"{40FD8913-7CE3-4CC3-A769-1361AE1ADDF9}";
+
+std::wstring surrogateBeside(const std::wstring& dllPath) {
+    return dllPath.substr(0, dllPath.find_last_of(L'\\') + 1) + L"VantryHost.exe";
+}
+
 bool keyExists(const std::wstring& key) {
     win32::UniqueHKey handle;
     return ::RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, handle.put()) == ERROR_SUCCESS;
@@ -40,12 +51,14 @@ bool keyExists(const std::wstring& key) {
 
 struct ClassKeys {
     const wchar_t* progId;
+    const wchar_t* versionedProgId;
     GUID clsid;
     GUID iid;
+    const wchar_t* interfaceName;
 };
 const ClassKeys kClasses[] = {
-    {L"Vantry.DBInterface", kDBInterfaceClsid, kDBInterfaceIid},
-    {L"Vantry.ZelvanInfo", kZelvanInfoClsid, kZelvanInfoIid},
+    {L"Vantry.DBInterface", L"Vantry.DBInterface.1", kDBInterfaceClsid, kDBInterfaceIid, L"_DBInterface"},
+    {L"Vantry.ZelvanInfo", L"Vantry.ZelvanInfo.1", kZelvanInfoClsid, kZelvanInfoIid, L"_ZelvanInfo"},
 };
 
 void expectRegistered() {
@@ -55,18 +68,33 @@ void expectRegistered() {
         const std::wstring clsid = L"CLSID\\" + guidText(c.clsid);
         EXPECT_EQ(vantryDll().path, readValue(clsid + L"\\InprocServer32"));
         EXPECT_EQ(L"Apartment", readValue(clsid + L"\\InprocServer32", L"ThreadingModel"));
-        EXPECT_EQ(c.progId, readValue(clsid + L"\\ProgID"));
+        EXPECT_EQ(c.versionedProgId, readValue(clsid + L"\\ProgID"));
+        EXPECT_EQ(c.progId, readValue(clsid + L"\\VersionIndependentProgID"));
         EXPECT_EQ(libid, readValue(clsid + L"\\TypeLib"));
+        EXPECT_EQ(kAppId, readValue(clsid, L"AppID"));
         EXPECT_EQ(guidText(c.clsid), readValue(std::wstring(c.progId) + L"\\CLSID"));
+        EXPECT_EQ(c.versionedProgId, readValue(std::wstring(c.progId) + L"\\CurVer"));
+        EXPECT_EQ(guidText(c.clsid), readValue(std::wstring(c.versionedProgId) + L"\\CLSID"));
         EXPECT_TRUE(keyExists(L"Interface\\" + guidText(c.iid))) << "interface of the type library";
 
-        CLSID found{};
-        EXPECT_EQ(S_OK, ::CLSIDFromProgID(c.progId, &found));
-        EXPECT_TRUE(::IsEqualGUID(c.clsid, found));
+        for (const wchar_t* progId : {c.progId, c.versionedProgId}) {
+            CLSID found{};
+            EXPECT_EQ(S_OK, ::CLSIDFromProgID(progId, &found));
+            EXPECT_TRUE(::IsEqualGUID(c.clsid, found));
+        }
+        LPOLESTR progId = nullptr;
+        EXPECT_EQ(S_OK, ::ProgIDFromCLSID(c.clsid, &progId));
+        EXPECT_EQ(std::wstring(c.versionedProgId), progId ? progId : L"");
+        ::CoTaskMemFree(progId);
     }
     EXPECT_TRUE(keyExists(L"TypeLib\\" + libid + L"\\1.0"));
-    ComPtr<ITypeLib> library;
-    EXPECT_EQ(S_OK, ::LoadRegTypeLib(kLibId, 1, 0, 0x409, library.put()));
+    EXPECT_EQ(L"Vantry", readValue(L"AppID\\" + std::wstring(kAppId)));
+    EXPECT_EQ(surrogateBeside(vantryDll().path), readValue(L"AppID\\" + std::wstring(kAppId), L"DllSurrogate"));
+    // The library's own locale, and the neutral one that the marshaler asks for.
+    for (LCID lcid : {LCID(0x409), LCID(0)}) {
+        ComPtr<ITypeLib> library;
+        EXPECT_EQ(S_OK, ::LoadRegTypeLib(kLibId, 1, 0, lcid, library.put())) << "locale " << lcid;
+    }
 }
 
 void expectUnregistered() {
@@ -74,9 +102,11 @@ void expectUnregistered() {
         SCOPED_TRACE(std::string(c.progId, c.progId + wcslen(c.progId)));
         EXPECT_FALSE(keyExists(L"CLSID\\" + guidText(c.clsid)));
         EXPECT_FALSE(keyExists(c.progId));
+        EXPECT_FALSE(keyExists(c.versionedProgId));
         EXPECT_FALSE(keyExists(L"Interface\\" + guidText(c.iid)));
     }
     EXPECT_FALSE(keyExists(L"TypeLib\\" + guidText(kLibId)));
+    EXPECT_FALSE(keyExists(L"AppID\\" + std::wstring(kAppId)));
 }
 
 TEST(Registration, WritesTheKeysAndUnregistrationRemovesThem) {
@@ -111,12 +141,110 @@ TEST(Registration, UnregistrationLeavesWhatOthersAddedToTheClassKey) {
     EXPECT_FALSE(keyExists(clsid + L"\\InprocServer32"));
     EXPECT_FALSE(keyExists(clsid + L"\\ProgID"));
     EXPECT_FALSE(keyExists(clsid + L"\\TypeLib"));
+    EXPECT_EQ(std::nullopt, readValue(clsid)) << "the class name was ours";
+    EXPECT_EQ(std::nullopt, readValue(clsid, L"AppID")) << "the AppID value was ours";
     EXPECT_FALSE(keyExists(L"Vantry.DBInterface"));
 
     ::RegDeleteKeyW(HKEY_CLASSES_ROOT, foreign.c_str());
     ::RegDeleteKeyW(HKEY_CLASSES_ROOT, clsid.c_str());
     ASSERT_EQ(S_OK, dll.registerServer());
     expectRegistered();
+}
+
+// Runs regsvr32 silently on the DLL, with /u to unregister; its exit code.
+DWORD regsvr32(const std::wstring& dllPath, bool unregister) {
+    std::wstring command = std::wstring(L"regsvr32.exe /s ") + (unregister ? L"/u " : L"") + L"\"" + dllPath + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return static_cast<DWORD>(-1);
+    win32::UniqueHandle processHandle(process.hProcess), threadHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = static_cast<DWORD>(-1);
+    ::GetExitCodeProcess(process.hProcess, &code);
+    return code;
+}
+
+// What registering Vantry.dll at `dllPath` adds, in snapshot lines: the classes' keys as we
+// write them, and the type library's as the system's RegisterTypeLib writes them.
+std::set<std::wstring> expectedRegistration(const std::wstring& dllPath) {
+    const std::wstring folder = dllPath.substr(0, dllPath.find_last_of(L'\\'));
+    const std::wstring libid = guidText(kLibId);
+    std::set<std::wstring> lines;
+    auto key = [&](const std::wstring& path, std::initializer_list<std::pair<const wchar_t*, std::wstring>> values) {
+        lines.insert(path);
+        for (const auto& [name, data] : values) lines.insert(path + L" [" + name + L"] = " + data);
+    };
+    for (const ClassKeys& c : kClasses) {
+        const std::wstring clsid = guidText(c.clsid), classKey = L"CLSID\\" + clsid;
+        key(classKey, {{L"@", c.progId}, {L"AppID", kAppId}});
+        key(classKey + L"\\InprocServer32", {{L"@", dllPath}, {L"ThreadingModel", L"Apartment"}});
+        key(classKey + L"\\ProgID", {{L"@", c.versionedProgId}});
+        key(classKey + L"\\VersionIndependentProgID", {{L"@", c.progId}});
+        key(classKey + L"\\TypeLib", {{L"@", libid}});
+        key(c.progId, {{L"@", c.progId}});
+        key(std::wstring(c.progId) + L"\\CLSID", {{L"@", clsid}});
+        key(std::wstring(c.progId) + L"\\CurVer", {{L"@", c.versionedProgId}});
+        key(c.versionedProgId, {{L"@", c.progId}});
+        key(std::wstring(c.versionedProgId) + L"\\CLSID", {{L"@", clsid}});
+
+        const std::wstring interfaceKey = L"Interface\\" + guidText(c.iid);
+        const std::wstring typeLibraryMarshaler = L"{00020424-0000-0000-C000-000000000046}";
+        key(interfaceKey, {{L"@", c.interfaceName}});
+        key(interfaceKey + L"\\ProxyStubClsid", {{L"@", typeLibraryMarshaler}});
+        key(interfaceKey + L"\\ProxyStubClsid32", {{L"@", typeLibraryMarshaler}});
+        key(interfaceKey + L"\\TypeLib", {{L"@", libid}, {L"Version", L"1.0"}});
+    }
+    const std::wstring library = L"TypeLib\\" + libid;
+    key(library, {});
+    key(library + L"\\1.0", {{L"@", L"Vantry"}});
+    key(library + L"\\1.0\\0", {});
+    key(library + L"\\1.0\\0\\win32", {{L"@", dllPath}});
+    key(library + L"\\1.0\\409", {});
+    key(library + L"\\1.0\\409\\win32", {{L"@", dllPath}});
+    key(library + L"\\1.0\\FLAGS", {{L"@", L"8"}});  // LIBFLAG_FHASDISKIMAGE
+    key(library + L"\\1.0\\HELPDIR", {{L"@", folder}});
+    key(L"AppID\\" + std::wstring(kAppId), {{L"@", L"Vantry"}, {L"DllSurrogate", surrogateBeside(dllPath)}});
+    return lines;
+}
+
+// Registry names ignore case, and a key keeps the case of whoever made it first.
+std::set<std::wstring> folded(const std::set<std::wstring>& lines) {
+    std::set<std::wstring> out;
+    for (std::wstring line : lines) {
+        ::CharLowerBuffW(line.data(), static_cast<DWORD>(line.size()));
+        out.insert(line);
+    }
+    return out;
+}
+
+std::string describe(const std::set<std::wstring>& lines) {
+    std::string text;
+    for (const std::wstring& line : lines) text += "  " + toUtf8(BStr(line.begin(), line.end())) + "\n";
+    return text;
+}
+
+TEST(Registration, Regsvr32AddsExactlyTheseKeysAndUnregistrationLeavesNothing) {
+    VantryDll& dll = vantryDll();
+    ASSERT_EQ(S_OK, dll.unregisterServer());
+    const std::set<std::wstring> before = registrySnapshot(HKEY_CLASSES_ROOT);
+
+    ASSERT_EQ(0u, regsvr32(dll.path, false));
+    const std::set<std::wstring> registered = registrySnapshot(HKEY_CLASSES_ROOT);
+    const std::set<std::wstring> added = folded(linesAdded(before, registered));
+    const std::set<std::wstring> expected = folded(expectedRegistration(dll.path));
+    EXPECT_TRUE(linesAdded(registered, before).empty()) << "changed or removed:\n"
+                                                        << describe(linesAdded(registered, before));
+    EXPECT_TRUE(added == expected) << "added but not expected:\n" << describe(linesAdded(expected, added))
+                                   << "expected but not added:\n" << describe(linesAdded(added, expected));
+
+    ASSERT_EQ(0u, regsvr32(dll.path, true));
+    const std::set<std::wstring> unregistered = registrySnapshot(HKEY_CLASSES_ROOT);
+    EXPECT_TRUE(unregistered == before) << "left behind:\n" << describe(linesAdded(before, unregistered))
+                                        << "removed:\n" << describe(linesAdded(unregistered, before));
+
+    ASSERT_EQ(S_OK, dll.registerServer());
 }
 
 }  // namespace

@@ -16,27 +16,34 @@ win32::UniqueLibrary load(const std::wstring& path) {
 }
 
 template <typename Function>
-void find(const win32::UniqueLibrary& module, const char* name, Function*& function) {
-    function = reinterpret_cast<Function*>(reinterpret_cast<void*>(::GetProcAddress(module.get(), name)));
+void find(HMODULE module, const char* name, Function*& function) {
+    function = reinterpret_cast<Function*>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
     if (!function) throw std::runtime_error(std::string("missing export ") + name);
 }
 
 }  // namespace
 
 VantryDll::VantryDll(const char* unixPath) : path(windowsPath(unixPath)), module(load(path)) {
-    find(module, "DllRegisterServer", registerServer);
-    find(module, "DllUnregisterServer", unregisterServer);
-    find(module, "DllCanUnloadNow", canUnloadNow);
-    find(module, "DllGetClassObject", getClassObject);
+    find(module.get(), "DllRegisterServer", registerServer);
+    find(module.get(), "DllUnregisterServer", unregisterServer);
+    find(module.get(), "DllCanUnloadNow", canUnloadNow);
+    find(module.get(), "DllGetClassObject", getClassObject);
 }
 
-SimulatedHost::SimulatedHost(const char* unixPath) : module(load(windowsPath(unixPath))) {
-    find(module, "hostsim_reset", reset);
-    find(module, "hostsim_nodes_in_use", nodesInUse);
-    find(module, "hostsim_cut_link", cutLink);
-    find(module, "hostsim_restore_link", restoreLink);
-    find(module, "hostsim_instant_sleep", instantSleep);
-    find(module, "hostsim_call_count", callCount);
+SimulatedHost::SimulatedHost(const char* unixPath) : module(load(windowsPath(unixPath))) { bind(module.get()); }
+
+SimulatedHost::SimulatedHost(HMODULE loadedElsewhere) {
+    if (!loadedElsewhere) throw std::runtime_error("the simulator is not loaded");
+    bind(loadedElsewhere);
+}
+
+void SimulatedHost::bind(HMODULE simulator) {
+    find(simulator, "hostsim_reset", reset);
+    find(simulator, "hostsim_nodes_in_use", nodesInUse);
+    find(simulator, "hostsim_cut_link", cutLink);
+    find(simulator, "hostsim_restore_link", restoreLink);
+    find(simulator, "hostsim_instant_sleep", instantSleep);
+    find(simulator, "hostsim_call_count", callCount);
 }
 
 int SimulatedHost::cutAllLinks() {

@@ -1,8 +1,8 @@
 // Vantry.dll and the simulated hostlink.dll, loaded into this process by their build paths.
 //
-// When both are wanted the simulator is loaded first and held for the life of the process:
-// the component's own LoadLibrary("hostlink.dll") then finds this copy by name, and the
-// plant, its nodes and its call counts survive the objects that come and go.
+// A client that holds the simulator loads it first: the component's own
+// LoadLibrary("hostlink.dll") then finds this copy by name. A client that must not hold it
+// (as a web server does not) lets the component load it and binds to that copy.
 //
 // Each owns its library: an export that is missing throws after the load, and the handle
 // is freed on the way out.
@@ -30,8 +30,10 @@ struct VantryDll {
 
 // The simulator's control functions (hostsim.h), found by name in the loaded library.
 struct SimulatedHost {
-    explicit SimulatedHost(const char* unixPath);  // throws std::runtime_error
-    win32::UniqueLibrary module;
+    explicit SimulatedHost(const char* unixPath);  // loads and holds it; throws std::runtime_error
+    // A copy that someone else loaded, not held: valid while they keep it loaded.
+    explicit SimulatedHost(HMODULE loadedElsewhere);  // throws std::runtime_error
+    win32::UniqueLibrary module;  // empty when not held
     void (*reset)() = nullptr;
     int (*nodesInUse)() = nullptr;
     int (*cutLink)(int32_t node) = nullptr;
@@ -42,6 +44,9 @@ struct SimulatedHost {
     // Cuts (or restores) the link of every node in use; returns how many it reached.
     int cutAllLinks();
     int restoreAllLinks();
+
+private:
+    void bind(HMODULE simulator);
 };
 
 }  // namespace vantry::comkit

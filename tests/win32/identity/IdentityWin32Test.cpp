@@ -15,6 +15,7 @@
 #include "directory/ZelvanInfo.h"
 #include "identity/Registry.h"
 #include "platform/SystemServices.h"
+#include "platform/win32/VariantConversion.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry {
@@ -188,6 +189,52 @@ TEST_F(Win32Fixture, MetabaseThroughTheIisMonikerUnderTheProcessIdentity) {
     RevertToSelf();
     EXPECT_EQ(db.AnonymousUser(u"/Sales"), Variant(u"IUSR_SALES"));
     EXPECT_FALSE(threadIsImpersonating());
+}
+
+TEST_F(Win32Fixture, ValuesOfTypesTheCoreDoesNotModelComeBackAsTheyCame) {
+    registerMetabaseProvider();
+    DBInterface db;
+    struct Case {
+        const char16_t* directory;
+        VARTYPE type;
+        const wchar_t* text;  // null: no text (DefaultDomain's empty-text test then fails)
+    };
+    const Case cases[] = {
+        {u"/Typed/Byte", VT_UI1, L"200"},
+        {u"/Typed/Long64", VT_I8, L"5000000000"},
+        {u"/Typed/Unsigned", VT_UI4, L"4000000000"},
+        {u"/Typed/Decimal", VT_DECIMAL, L"123.45"},
+        {u"/Typed/Array", VT_ARRAY | VT_VARIANT, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toUtf8(c.directory));
+        for (bool domain : {false, true}) {
+            Variant value = domain ? db.DefaultDomain(c.directory) : db.AnonymousUser(c.directory);
+            if (domain && !c.text) {
+                EXPECT_EQ(value, Variant(u"%Oops"));
+                continue;
+            }
+            EXPECT_EQ(static_cast<VARTYPE>(value.type()), c.type);
+            win32::UniqueVariant back;
+            ASSERT_EQ(win32::toVARIANT(value, back.get()), S_OK);
+            ASSERT_EQ(V_VT(back.get()), c.type) << "the script gets the type the metabase gave";
+            if (c.text) {
+                EXPECT_EQ(toUtf8(value.toText()), toUtf8(ascii(std::string(c.text, c.text + wcslen(c.text)))));
+                continue;
+            }
+            LONG last = -1;
+            ASSERT_EQ(SafeArrayGetUBound(V_ARRAY(back.get()), 1, &last), S_OK);
+            ASSERT_EQ(last, 1);
+            for (LONG i = 0; i <= last; ++i) {
+                win32::UniqueVariant element;
+                ASSERT_EQ(SafeArrayGetElement(V_ARRAY(back.get()), &i, element.get()), S_OK);
+                EXPECT_EQ(V_VT(element.get()), VT_I4);
+                EXPECT_EQ(V_I4(element.get()), 10 * (i + 1));
+            }
+            EXPECT_THROW(value.toText(), AutomationError);
+        }
+    }
+    EXPECT_EQ(liveObjects(), 0);
 }
 
 TEST_F(Win32Fixture, ZelvanInfoThroughTheRealDirectoryClientClass) {

@@ -14,14 +14,46 @@ constexpr DISPID kDefaultLogonDomain = 1;
 constexpr DISPID kAnonymousUserName = 2;
 const std::wstring kRoot = L"IIS://LocalHost/W3SVC/1/Root";
 
+// Both properties of /Typed/NAME: a value of a type that scripts rarely meet.
+bool typedProperty(const std::wstring& name, VARIANT* out) {
+    if (name == L"Byte") {
+        V_VT(out) = VT_UI1, V_UI1(out) = 200;
+    } else if (name == L"Long64") {
+        V_VT(out) = VT_I8, V_I8(out) = 5000000000LL;
+    } else if (name == L"Unsigned") {
+        V_VT(out) = VT_UI4, V_UI4(out) = 4000000000u;
+    } else if (name == L"Decimal") {
+        DECIMAL value{};
+        value.scale = 2;
+        value.Lo32 = 12345;  // 123.45
+        V_DECIMAL(out) = value;
+        V_VT(out) = VT_DECIMAL;  // after the value: the DECIMAL overlays the type field
+    } else if (name == L"Array") {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+        if (!array) return false;
+        for (LONG i = 0; i < 2; ++i) {
+            VARIANT element;
+            V_VT(&element) = VT_I4, V_I4(&element) = 10 * (i + 1);
+            SafeArrayPutElement(array, &i, &element);
+        }
+        V_VT(out) = VT_ARRAY | VT_VARIANT, V_ARRAY(out) = array;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The test site's directories: the root with no default logon domain, /Sales with both
-// set (spaces around the domain), /Ops with an empty domain variant and a null user.
+// set (spaces around the domain), /Ops with an empty domain variant and a null user, and
+// /Typed/NAME (see above).
 bool siteProperty(const std::wstring& path, DISPID id, VARIANT* out) {
     VariantInit(out);
     auto string = [&](const wchar_t* s) { V_VT(out) = VT_BSTR; V_BSTR(out) = SysAllocString(s); };
+    const std::wstring typed = kRoot + L"/Typed/";
     if (path == kRoot) string(id == kDefaultLogonDomain ? L"" : L"IUSR_TEST");
     else if (path == kRoot + L"/Sales") string(id == kDefaultLogonDomain ? L"  CORP  " : L"IUSR_SALES");
     else if (path == kRoot + L"/Ops") V_VT(out) = id == kDefaultLogonDomain ? VT_EMPTY : VT_NULL;
+    else if (path.compare(0, typed.size(), typed) == 0) return typedProperty(path.substr(typed.size()), out);
     else return false;
     return true;
 }

@@ -1,12 +1,17 @@
 // Thousands of objects of both classes made and released from a COM client: every road of
 // creation leaves the module unloadable, and neither memory nor handles grow; objects that
 // opened pages on the simulated host have them closed by their destruction.
+//
+// Nothing in this program holds the simulator, as nothing in a web server does: Vantry.dll
+// loads hostlink.dll by name (it sits beside this program) for the first page, and the
+// tests reach the simulator's controls in the copy that Vantry.dll loaded.
 #include <windows.h>
 #include <oleauto.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <functional>
 #include <string>
 #include <memory>
@@ -40,24 +45,39 @@ constexpr int64_t kHeapSlack = 64 * 1024;
 constexpr int64_t kHandleSlack = 4;
 
 constexpr int kCycles = 10000;
-constexpr int kPageCycles = 1000;
+constexpr int kPageCycles = 5000;   // a busy site's objects, each with its pages, in one process
 constexpr int kWarmUpCycles = 200;  // first-use caches (type infos, window class) settle
-
-SimulatedHost& simulator() {
-    static SimulatedHost host(HOSTLINK_DLL_PATH);  // before Vantry.dll looks for it by name
-    return host;
-}
 
 VantryDll& vantryDll() {
     static VantryDll dll(VANTRY_DLL_PATH);
     return dll;
 }
 
+// The simulator as Vantry.dll loaded it; null while no copy is loaded.
+HMODULE residentSimulator() { return ::GetModuleHandleW(L"hostlink.dll"); }
+
+// One object opens a page, so that Vantry.dll loads the simulator, and is released.
+HMODULE simulatorLoadedByAnObject() {
+    ComPtr<IClassFactory> factory;
+    ComPtr<_DBInterface> db;
+    short page = -1;
+    if (FAILED(vantryDll().getClassObject(CLSID_DBInterface, IID_IClassFactory, factory.put_void())) ||
+        FAILED(factory->CreateInstance(nullptr, IID__DBInterface, db.put_void())) || !connect(db.get()) ||
+        FAILED(db->NewPage(&page)) || page != 0)
+        throw std::runtime_error("the first object did not open a page on the simulator");
+    return residentSimulator();
+}
+
+SimulatedHost& simulator() {
+    static SimulatedHost host(simulatorLoadedByAnObject());
+    return host;
+}
+
 class Lifetimes : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        ASSERT_EQ(nullptr, residentSimulator()) << "this program must not load the simulator itself";
         simulator().instantSleep(1);
-        ASSERT_EQ(S_OK, vantryDll().registerServer());
     }
     void SetUp() override { ASSERT_EQ(S_OK, vantryDll().canUnloadNow()) << "an earlier test left an object"; }
 
@@ -125,6 +145,7 @@ TEST_F(Lifetimes, TheMeterSeesASmallLeak) {
 }
 
 TEST_F(Lifetimes, CreateAndReleaseCyclesOfBothClassesLeaveNothingBehind) {
+    ASSERT_EQ(S_OK, vantryDll().registerServer());  // for the CoCreateInstance road
     ComPtr<IClassFactory> dbFactory, zelvanFactory;
     ASSERT_EQ(S_OK, vantryDll().getClassObject(CLSID_DBInterface, IID_IClassFactory, dbFactory.put_void()));
     ASSERT_EQ(S_OK, vantryDll().getClassObject(CLSID_ZelvanInfo, IID_IClassFactory, zelvanFactory.put_void()));
@@ -183,14 +204,18 @@ void pageCycle(IClassFactory* factory, int cycle) {
     }
 }
 
+// The simulator's copy stays the same across every object of the process: loaded once, by
+// the first object, and never freed with an object.
 TEST_F(Lifetimes, ObjectsReleasedWithOpenPagesCloseThem) {
     ASSERT_EQ(0, simulator().nodesInUse());
+    const HMODULE loaded = residentSimulator();
     ComPtr<IClassFactory> factory;
     ASSERT_EQ(S_OK, vantryDll().getClassObject(CLSID_DBInterface, IID_IClassFactory, factory.put_void()));
 
     auto run = [&](int cycles) {
         for (int i = 0; i < cycles && !HasFatalFailure(); ++i) {
             pageCycle(factory.get(), i);
+            ASSERT_EQ(loaded, residentSimulator()) << "cycle " << i << ": the host library went with the object";
             ASSERT_EQ(0, simulator().nodesInUse()) << "cycle " << i << ": a released object left a node";
         }
     };

@@ -1,0 +1,184 @@
+#include "MemberCosts.h"
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <stdexcept>
+
+#include "CallTimer.h"
+#include "ComClientKit.h"
+#include "platform/win32/WinHandles.h"
+
+namespace vantry::bench {
+namespace {
+
+using win32::ComPtr;
+using win32::UniqueBstr;
+using win32::UniqueVariant;
+
+void check(HRESULT hr, const std::string& what) {
+    if (FAILED(hr)) throw std::runtime_error(what + " failed");
+}
+
+std::wstring shown(const VARIANT& v) {
+    if (V_VT(&v) == VT_BSTR) return comkit::text(V_BSTR(&v));
+    if (V_VT(&v) == VT_I2) return std::to_wstring(V_I2(&v));
+    return L"<vt " + std::to_wstring(V_VT(&v)) + L">";
+}
+
+// IDispatch::Invoke as a script engine makes it: method or property get, an EXCEPINFO and an
+// argErr to fill, the result freed afterwards.
+class Invoker {
+public:
+    Invoker(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args)
+        : object_(object), name_(name), reversed_(args.rbegin(), args.rend()) {
+        params_ = DISPPARAMS{reversed_.empty() ? nullptr : reversed_.data(), nullptr,
+                             static_cast<UINT>(reversed_.size()), 0};
+        check(lookUp(&id_), "GetIDsOfNames");
+    }
+    HRESULT lookUp(DISPID* id) {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name_)};
+        return object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, id);
+    }
+    HRESULT invoke(DISPID id) {
+        const HRESULT hr = object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                           &params_, &result_, &exception_, &argErr_);
+        ::VariantClear(&result_);
+        return hr;
+    }
+    void byId() { invoke(id_); }
+    void byName() {
+        DISPID id = DISPID_UNKNOWN;
+        lookUp(&id);
+        invoke(id);
+    }
+    // The result of one call by id and one by name, which must agree.
+    std::wstring answer() {
+        std::wstring texts[2];
+        for (int way = 0; way < 2; ++way) {
+            DISPID id = id_;
+            if (way == 1) check(lookUp(&id), "GetIDsOfNames");
+            check(object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                  &params_, &result_, &exception_, &argErr_),
+                  "Invoke");
+            texts[way] = shown(result_);
+            ::VariantClear(&result_);
+        }
+        if (texts[0] != texts[1]) throw std::runtime_error("by id and by name disagree");
+        return texts[0];
+    }
+
+private:
+    IDispatch* object_;
+    const wchar_t* name_;
+    std::vector<VARIANT> reversed_;
+    DISPPARAMS params_{};
+    DISPID id_ = DISPID_UNKNOWN;
+    VARIANT result_{};
+    EXCEPINFO exception_{};
+    UINT argErr_ = 0;
+};
+
+// Times one member three ways, after checking that the three give the same answer.
+template <typename VtableCall, typename VtableAnswer>
+MemberCost measure(IDispatch* object, const char* label, const wchar_t* name, std::vector<VARIANT> args,
+                   VtableCall vtable, VtableAnswer vtableAnswer) {
+    Invoker invoker(object, name, std::move(args));
+    if (invoker.answer() != vtableAnswer()) throw std::runtime_error(std::string(label) + ": the ways disagree");
+    auto byId = [&] { invoker.byId(); };
+    auto byName = [&] { invoker.byName(); };
+    const auto ns = bestNsPerCall(5, 60.0, vtable, byId, byName);
+    return MemberCost{label, ns[0], ns[1], ns[2]};
+}
+
+}  // namespace
+
+std::vector<MemberCost> measureMemberCosts(_DBInterface* db) {
+    ComPtr<IDispatch> dispatch;
+    check(db->QueryInterface(IID_IDispatch, dispatch.put_void()), "QueryInterface");
+
+    short status = -1, page = -1, real = 0, text = 0;
+    UniqueBstr connect(::SysAllocString(L"plant=demo;loops=4"));
+    check(db->DBConnect(connect.get(), &status), "DBConnect");
+    check(db->NewPage(&page), "NewPage");
+    UniqueBstr pv(::SysAllocString(L"FIC101.PV")), mode(::SysAllocString(L"FIC101.MODE"));
+    check(db->AddTagName(pv.get(), 0, 2, page, &real), "AddTagName");
+    check(db->AddTagName(mode.get(), 0, 1, page, &text), "AddTagName");
+    if (real != 1 || text != 2) throw std::runtime_error("the page did not open on the simulated host");
+    for (short handle : {real, text}) {
+        UniqueBstr first;
+        check(db->GetTag(handle, page, first.put()), "GetTag");
+    }
+
+    // Each vtable call does what a client must: the call, and freeing its result.
+    auto stringOf = [](const auto& call) {
+        BSTR s = nullptr;
+        check(call(&s), "vtable call");
+        std::wstring t = comkit::text(s);
+        ::SysFreeString(s);
+        return t;
+    };
+    short pageVariable = page;
+    VARIANT pageInVariable;
+    V_VT(&pageInVariable) = VT_I2;
+    V_I2(&pageInVariable) = page;
+
+    std::vector<MemberCost> costs;
+    costs.push_back(measure(
+        dispatch.get(), "Test", L"Test", {},
+        [&] {
+            BSTR r = nullptr;
+            db->Test(&r);
+            ::SysFreeString(r);
+        },
+        [&] { return stringOf([&](BSTR* r) { return db->Test(r); }); }));
+    costs.push_back(measure(
+        dispatch.get(), "CSLen", L"CSLen", {},
+        [&] {
+            short r = 0;
+            db->CSLen(&r);
+        },
+        [&] {
+            short r = 0;
+            check(db->CSLen(&r), "CSLen");
+            return std::to_wstring(r);
+        }));
+    for (short handle : {text, real}) {
+        costs.push_back(measure(
+            dispatch.get(), handle == text ? "GetTag, cached text" : "GetTag, cached real", L"GetTag",
+            {comkit::shortArg(handle), comkit::shortArg(page)},
+            [&, handle] {
+                BSTR r = nullptr;
+                db->GetTag(handle, page, &r);
+                ::SysFreeString(r);
+            },
+            [&, handle] { return stringOf([&](BSTR* r) { return db->GetTag(handle, page, r); }); }));
+    }
+    costs.push_back(measure(
+        dispatch.get(), "HandleCnt, by-ref short", L"HandleCnt", {comkit::byRefShortArg(&pageVariable)},
+        [&] {
+            short r = 0;
+            db->get_HandleCnt(&pageVariable, &r);
+        },
+        [&] {
+            short r = 0;
+            check(db->get_HandleCnt(&pageVariable, &r), "HandleCnt");
+            return std::to_wstring(r);
+        }));
+    costs.push_back(measure(
+        dispatch.get(), "HandleCnt, script variable", L"HandleCnt", {comkit::refVariantArg(&pageInVariable)},
+        [&] {
+            short r = 0;
+            db->get_HandleCnt(&pageVariable, &r);
+        },
+        [&] {
+            short r = 0;
+            check(db->get_HandleCnt(&pageVariable, &r), "HandleCnt");
+            return std::to_wstring(r);
+        }));
+    if (pageVariable != page || V_VT(&pageInVariable) != VT_I2 || V_I2(&pageInVariable) != page)
+        throw std::runtime_error("HandleCnt changed its by-ref page index");
+    return costs;
+}
+
+}  // namespace vantry::bench

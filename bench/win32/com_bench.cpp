@@ -1,0 +1,154 @@
+// What a page feels of Vantry.dll under Wine, measured side by side in one run and printed as
+// one report of ratios, each with its goal: a scripted refresh of 1200 cached tags against
+// the same loop around the script engine's own built-in call, creating and releasing each
+// class against Scripting.Dictionary, each member called by name and by id against the
+// virtual table, and the memory one object holds against its tables.
+//
+//   vantry_com_bench.exe [Vantry.dll]   (default: this build's; another build's to compare)
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ComClientKit.h"
+#include "LoadedModules.h"
+#include "MemberCosts.h"
+#include "ObjectMemory.h"
+#include "ScriptFigures.h"
+#include "Vantry_h.h"
+#include "bench/TableBytes.h"
+#include "platform/win32/WinHandles.h"
+
+namespace vantry::bench {
+namespace {
+
+using win32::ComPtr;
+
+void check(HRESULT hr, const char* what) {
+    if (FAILED(hr)) throw std::runtime_error(std::string(what) + " failed");
+}
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b, c);
+    return buffer;
+}
+
+// The report: one line per figure with its goal, detail lines under it.
+class Report {
+public:
+    void goal(const std::string& figure, const std::string& measured, double ratio, double limit) {
+        const bool met = ratio <= limit;
+        lines_.push_back(pad(figure, 57) + " " + pad(measured, 34) + format(" %6.2fx  <= %4.2gx  ", ratio, limit) +
+                         (met ? "met" : "NOT MET"));
+        allMet_ = allMet_ && met;
+    }
+    void note(const std::string& text) { lines_.push_back("    " + text); }
+    void print() const {
+        std::printf("\n==== Vantry.dll under Wine: what a page feels (one run, ratios side by side) ====\n");
+        std::printf("%-57s %-34s %7s  %7s\n", "figure", "measured", "ratio", "goal");
+        for (const std::string& line : lines_) std::printf("%s\n", line.c_str());
+        std::printf("every goal met: %s\n", allMet_ ? "yes" : "no");
+    }
+
+private:
+    static std::string pad(std::string s, size_t width) {
+        if (s.size() < width) s.append(width - s.size(), ' ');
+        return s;
+    }
+    std::vector<std::string> lines_;
+    bool allMet_ = true;
+};
+
+std::wstring folderOf(const char* unixPath) {
+    std::wstring path = comkit::windowsPath(unixPath);
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+void reportScripts(Report& report, const std::wstring& hostFolder) {
+    const std::wstring scripts = comkit::windowsPath(VANTRY_BENCH_SCRIPTS);
+    auto vbs = runScriptFigures(scripts + L"\\refresh_bench.vbs", hostFolder);
+    auto js = runScriptFigures(scripts + L"\\refresh_bench.js", hostFolder);
+
+    const double vbsRefresh = vbs.at("vbs.refresh"), vbsLen = vbs.at("vbs.builtin"), vbsEmpty = vbs.at("vbs.empty");
+    report.goal("VBScript 1200-tag refresh / loop around Len", format("%.2f ms / %.2f ms", vbsRefresh, vbsLen),
+                vbsRefresh / vbsLen, 1.1);
+    report.note(format("the loop around nothing: %.2f ms; refresh / empty loop %.1fx", vbsEmpty, vbsRefresh / vbsEmpty));
+    const double jsRefresh = js.at("js.refresh"), jsAbs = js.at("js.builtin"), jsEmpty = js.at("js.empty");
+    report.goal("JScript 1200-tag refresh / loop around Math.abs", format("%.2f ms / %.2f ms", jsRefresh, jsAbs),
+                jsRefresh / jsAbs, 2.0);
+    report.note(format("the loop around nothing: %.2f ms; refresh / empty loop %.1fx", jsEmpty, jsRefresh / jsEmpty));
+
+    const double dictionary = vbs.at("vbs.create_Scripting.Dictionary");
+    for (const char* progId : {"Vantry.DBInterface", "Vantry.ZelvanInfo"}) {
+        const double created = vbs.at(std::string("vbs.create_") + progId);
+        report.goal(std::string("create+release ") + progId + " / Scripting.Dictionary",
+                    format("%.3f ms / %.3f ms", created, dictionary), created / dictionary, 3.0);
+    }
+    report.note("each from VBScript: Set o = CreateObject(...), then Set o = Nothing");
+}
+
+// The goals hold for GetTag, the call a page makes for every tag it shows. The other members
+// cost a few nanoseconds through the virtual table, less than clearing a VARIANT, so no
+// dispatch can stay within a ratio of them: for those the report gives what dispatch adds.
+void reportMemberCosts(Report& report, _DBInterface* db) {
+    const std::vector<MemberCost> costs = measureMemberCosts(db);
+    for (const MemberCost& c : costs) {
+        if (c.label.compare(0, 6, "GetTag") != 0) continue;
+        report.goal(c.label + ", by name / vtable (C++)",
+                    format("%.0f ns / %.0f ns", c.byNameNs, c.vtableNs), c.byNameNs / c.vtableNs, 2.0);
+        report.goal(c.label + ", by id / vtable (C++)", format("%.0f ns / %.0f ns", c.byIdNs, c.vtableNs),
+                    c.byIdNs / c.vtableNs, 1.5);
+    }
+    for (const MemberCost& c : costs) {
+        report.note(c.label + ": " + format("vtable %.0f ns, by id %.0f ns (+%.0f)", c.vtableNs, c.byIdNs,
+                                            c.byIdNs - c.vtableNs) +
+                    format(", by name %.0f ns (+%.0f)", c.byNameNs, c.byNameNs - c.vtableNs));
+    }
+}
+
+void reportMemory(Report& report, IClassFactory* factory) {
+    const ObjectMemory memory = measureObjectMemory(factory, IID__DBInterface);
+    const double tables = static_cast<double>(kTableBytes);
+    report.goal("memory per DBInterface (resident) / its tables",
+                format("%.0f KB / %.0f KB", memory.residentBytes / 1024, tables / 1024), memory.residentBytes / tables,
+                1.0);
+    report.note(format("heap bytes per object: %.0f KB (%.2fx the tables)", memory.heapBytes / 1024,
+                       memory.heapBytes / tables));
+}
+
+int run(const char* dllPath) {
+    comkit::SimulatedHost host(HOSTLINK_DLL_PATH);  // first: Vantry.dll then finds it by name
+    comkit::VantryDll vantry(dllPath);
+    check(vantry.registerServer(), "DllRegisterServer");  // for the scripts' CreateObject
+    std::printf("Vantry.dll: %ls\n", vantry.path.c_str());
+
+    ComPtr<IClassFactory> factory;
+    check(vantry.getClassObject(CLSID_DBInterface, IID_IClassFactory, factory.put_void()), "DllGetClassObject");
+    ComPtr<_DBInterface> db;
+    check(factory->CreateInstance(nullptr, IID__DBInterface, db.put_void()), "CreateInstance");
+
+    Report report;
+    reportScripts(report, folderOf(HOSTLINK_DLL_PATH));
+    reportMemberCosts(report, db.get());
+    reportMemory(report, factory.get());
+    report.print();
+    return 0;
+}
+
+}  // namespace
+}  // namespace vantry::bench
+
+int main(int argc, char** argv) {
+    vantry::comkit::ApartmentScope apartment;
+    if (!apartment.ok()) return 2;
+    try {
+        return vantry::bench::run(argc > 1 ? argv[1] : VANTRY_DLL_PATH);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vantry_com_bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,64 @@
+// Texts in a multi-byte system code page: lengths handed to the library count the bytes of the
+// 8-bit copy, and texts coming back are converted by their byte length, so nothing is cut.
+// These run where the code page is multi-byte (the unit suite under Wine in code page 932,
+// a ctest entry of its own); elsewhere they are skipped, unless VANTRY_EXPECT_MULTIBYTE says
+// that the run was meant to have one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "automation/TextConversion.h"
+#include "tags_fixture.h"
+
+namespace vantry {
+namespace {
+
+const BStr kName = u"TAG\u65E5\u672C";            // "TAG" and two ideographs: 5 characters
+const std::string kNameBytes = "TAG\x93\xFA\x96\x7B";  // 7 bytes in code page 932
+const BStr kWord = u"\u65E5\u672C";
+const std::string kWordBytes = "\x93\xFA\x96\x7B";
+
+class MultiByteCodePage : public TagPageTest {
+protected:
+    void SetUp() override {
+        if (toCodePage(kName) != kNameBytes) {
+            if (std::getenv("VANTRY_EXPECT_MULTIBYTE"))
+                FAIL() << "this run was to have code page 932, but has another";
+            GTEST_SKIP() << "the system code page is not 932";
+        }
+        TagPageTest::SetUp();
+    }
+};
+
+TEST_F(MultiByteCodePage, ANameGoesWithItsByteLengthAndIsStoredWhole) {
+    EXPECT_EQ(db->AddTagName(kName, 0, 1, page), 1);
+    const testing::HostCall& lookup = host().last("hcnm2id");
+    EXPECT_EQ(lookup.ints[0], 7);
+    EXPECT_EQ(lookup.buffers[0], kNameBytes);
+    int16_t handle = 1;
+    EXPECT_EQ(db->RetTagName(handle, page), kName + BStr(75, u' '));
+}
+
+TEST_F(MultiByteCodePage, ValuesChoicesAndTheConnectStringGoByBytes) {
+    host().asciiValue = [](int16_t) { return kWordBytes; };
+    createTags({1});
+    EXPECT_EQ(db->GetTag(1, page), kWord);  // from the cache, cut by the library's byte length
+
+    db->PutTag(kWord, 1, page);
+    EXPECT_EQ(host().last("hcputas").ints[2], 4);
+    EXPECT_EQ(host().last("hcputas").buffers[0], kWordBytes);
+
+    db->GetChoice(1, kWord, 1, page);
+    EXPECT_EQ(host().last("hchndnl").ints[3], 4);
+    EXPECT_EQ(host().last("hchndnl").buffers[0].substr(0, 5), kWordBytes + " ");
+
+    db->DBConnect(u"plant=" + kWord);
+    db->AddTagName(u"X", 0, 1, page);
+    db->GetTag(1, page);  // the page is In use: the next NewPage connects another
+    ASSERT_GT(db->NewPage(), 0);
+    EXPECT_EQ(host().last("hciintr").ints[0], 10);
+    EXPECT_EQ(host().last("hciintr").buffers[0], "plant=" + kWordBytes);
+}
+
+}  // namespace
+}  // namespace vantry

@@ -1,0 +1,286 @@
+// Every argument form the COM suites and script engines use, each call made through
+// IDispatch::Invoke (the direct path, or what it hands on) and through the type library's
+// Invoke on twin objects, with everything either shows compared: HRESULT, result, argErr,
+// EXCEPINFO, by-ref write-backs, error info, the host's calls and the object's state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DispatchPair.h"
+#include "com/InterfaceMembers.h"
+
+namespace vantry::dispatchtest {
+namespace {
+
+constexpr DISPID kHandleCnt = 0x68030000;
+constexpr DISPID kDefaultDomain = 0x68030002;
+constexpr DISPID kDBConnect = 0x60030005;
+constexpr DISPID kRetTagName = 0x6003000D;
+constexpr DISPID kGetTag = 0x60030019;
+constexpr DISPID kMoveTags = 0x60030025;
+constexpr DISPID kTest = 0x60030026;
+constexpr DISPID kDebugAssert = 0x6003002F;
+
+Arg value(std::function<Value()> make) { return Arg{std::move(make), Pass::Value}; }
+Arg variable(std::function<Value()> make) { return Arg{std::move(make), Pass::Variable}; }
+Arg typedRef(std::function<Value()> make) { return Arg{std::move(make), Pass::TypedRef}; }
+Arg shortValue(short v) { return value([v] { return i2(v); }); }
+Arg shortVariable(short v) { return variable([v] { return i2(v); }); }
+Arg textValue(const wchar_t* v) { return value([v] { return text(v); }); }
+
+// The values scripts hand over: VBScript's subtypes, JScript's numbers, strings and objects,
+// and what clients leave out.
+struct ScriptValue {
+    const char* label;
+    std::function<Value()> make;
+};
+const std::vector<ScriptValue>& scriptValues() {
+    static const std::vector<ScriptValue> values = {
+        {"empty", empty},
+        {"null", null},
+        {"short", [] { return i2(2); }},
+        {"long", [] { return i4(3); }},
+        {"long, largest short", [] { return i4(32767); }},
+        {"long, one above a short", [] { return i4(32768); }},
+        {"long, smallest short", [] { return i4(-32768); }},
+        {"long, one below a short", [] { return i4(-32769); }},
+        {"single", [] { return r4(2.5f); }},
+        {"double", [] { return r8(1.5); }},
+        {"double, half way up", [] { return r8(2.5); }},
+        {"double, rounds above a short", [] { return r8(32767.5); }},
+        {"double out of range", [] { return r8(1e10); }},
+        {"currency", [] { return currency(20000); }},
+        {"date", [] { return date(2.0); }},
+        {"numeric text", [] { return text(L"2"); }},
+        {"text", [] { return text(L"abc"); }},
+        {"empty text", [] { return text(L""); }},
+        {"text with a NUL", [] { return text(std::wstring(L"A.\0PV", 5)); }},
+        {"true", [] { return boolean(true); }},
+        {"missing", missing},
+        {"byte", [] { return byte(1); }},
+        {"decimal", [] { return decimal(2); }},
+        {"object with a default value", [] { return objectWithValue(i4(2)); }},
+        {"object with a text default value", [] { return objectWithValue(text(L"B.PV")); }},
+        {"null object", nullObject},
+        {"array", arrayOfTwo},
+        {"unknown object", unknownObject},
+    };
+    return values;
+}
+
+// The index in DISPPARAMS of the first by-value argument, in parameter order, that does not
+// convert to its parameter's type, as Windows reports it in argErr; untouched when the call
+// is not of the form that Invoke converts argument by argument.
+UINT firstUnconvertible(const com::MemberTable& members, const Call& call, HRESULT hr) {
+    const com::Member* m = members.find(call.id);
+    if (!m || !call.named.empty() || call.args.size() != m->paramCount) return kArgErrUntouched;
+    for (size_t p = 0; p < m->paramCount; ++p) {
+        const com::ParamKind kind = m->params[p];
+        if (kind == com::ParamKind::ShortInOut) continue;
+        Value storage = call.args[p].make();
+        VARIANTARG arg = passed(storage, call.args[p].pass);
+        Value converted;
+        const HRESULT h = kind == com::ParamKind::Variant ? ::VariantCopy(converted.get(), &arg)
+                          : ::VariantChangeType(converted.get(), &arg, 0,
+                                                kind == com::ParamKind::Short ? VT_I2 : VT_BSTR);
+        if (FAILED(h)) {
+            EXPECT_EQ(hr, h) << "the call fails as its first unconvertible argument does";
+            return static_cast<UINT>(call.args.size() - 1 - p);
+        }
+    }
+    return kArgErrUntouched;
+}
+
+// Where Wine's ITypeInfo::Invoke does not do what Windows' does, Invoke does as Windows does:
+// the type library's account is set right in those two fields before the two are compared.
+Account asOnWindows(Account library, const com::MemberTable& members, const Call& call) {
+    // A member that failed gives no result; Wine's hands back an empty value of the result's type.
+    if (library.hr == DISP_E_EXCEPTION) library.result = "EMPTY";
+    // An argument that does not convert is named in argErr; Wine's leaves argErr alone when
+    // the parameter is by value.
+    if (FAILED(library.hr) && library.hr != DISP_E_EXCEPTION && call.withArgErr &&
+        library.argErr == kArgErrUntouched)
+        library.argErr = firstUnconvertible(members, call, library.hr);
+    return library;
+}
+
+class Invoke : public ::testing::Test {
+protected:
+    void expectAlike(const Call& call) {
+        SCOPED_TRACE(call.label);
+        auto [byInvoke, byLibrary] = pair.run(call);
+        EXPECT_EQ(asOnWindows(byLibrary, com::dbInterfaceMembers(), call).text(), byInvoke.text());
+    }
+    DispatchPair pair;
+};
+
+TEST_F(Invoke, EveryScriptValueForEachKindOfParameter) {
+    for (const ScriptValue& v : scriptValues()) {
+        for (Pass pass : {Pass::Value, Pass::Variable}) {
+            const std::string how = std::string(v.label) + (pass == Pass::Value ? " as itself" : " in a variable");
+            const Arg arg{v.make, pass};
+            expectAlike({"GetTag(Handle: " + how + ")", kGetTag, {arg, shortValue(0)}});
+            expectAlike({"HandleCnt(PageNdx: " + how + ")", kHandleCnt, {arg}});
+            expectAlike({"RetTagName(Handle: " + how + ")", kRetTagName, {arg, shortVariable(0)}});
+            expectAlike({"DBConnect(CString: " + how + ")", kDBConnect, {arg}});
+            expectAlike({"MoveTags(FromTagName: " + how + ")", kMoveTags,
+                         {arg, textValue(L"C.SUM"), shortValue(0), shortValue(0)}});
+            expectAlike({"DebugAssert(vntExpr: " + how + ")", kDebugAssert, {arg}});
+        }
+    }
+}
+
+TEST_F(Invoke, TypedReferences) {
+    const ScriptValue refs[] = {{"short", [] { return i2(1); }},
+                                {"long", [] { return i4(1); }},
+                                {"double", [] { return r8(1.0); }},
+                                {"text", [] { return text(L"1"); }}};
+    for (const ScriptValue& r : refs) {
+        const std::string how = std::string("reference to a ") + r.label;
+        expectAlike({"GetTag(Handle: " + how + ")", kGetTag, {typedRef(r.make), shortValue(0)}});
+        expectAlike({"HandleCnt(PageNdx: " + how + ")", kHandleCnt, {typedRef(r.make)}});
+        expectAlike({"RetTagName(both: " + how + ")", kRetTagName, {typedRef(r.make), typedRef(r.make)}});
+        expectAlike({"DBConnect(CString: " + how + ")", kDBConnect, {typedRef(r.make)}});
+        expectAlike({"MoveTags(FromTagName: " + how + ")", kMoveTags,
+                     {typedRef(r.make), textValue(L"C.SUM"), shortValue(0), shortValue(0)}});
+    }
+    // A variable that itself refers to a short, and one that refers to another variable.
+    expectAlike({"HandleCnt(variable -> reference to a short)", kHandleCnt, {variable([] {
+                     static short page = 0;
+                     Value v;
+                     V_VT(v.get()) = VT_BYREF | VT_I2;
+                     V_I2REF(v.get()) = &page;
+                     return v;
+                 })}});
+}
+
+TEST_F(Invoke, MissingAndExtraArguments) {
+    expectAlike({"GetTag()", kGetTag, {}});
+    expectAlike({"GetTag(1)", kGetTag, {shortValue(1)}});
+    expectAlike({"GetTag(\"abc\")", kGetTag, {textValue(L"abc")}});
+    expectAlike({"GetTag(1, 0, 0)", kGetTag, {shortValue(1), shortValue(0), shortValue(0)}});
+    expectAlike({"GetTag(\"abc\", 0, 0)", kGetTag, {textValue(L"abc"), shortValue(0), shortValue(0)}});
+    expectAlike({"GetTag(missing, missing)", kGetTag, {value(missing), value(missing)}});
+    expectAlike({"Test(1)", kTest, {shortValue(1)}});
+    expectAlike({"HandleCnt()", kHandleCnt, {}});
+    expectAlike({"HandleCnt(0, 0)", kHandleCnt, {shortVariable(0), shortVariable(0)}});
+    expectAlike({"RetTagName(1)", kRetTagName, {shortVariable(1)}});
+    expectAlike({"RetTagName(\"abc\", \"abc\", 1)", kRetTagName,
+                 {textValue(L"abc"), textValue(L"abc"), shortValue(1)}});
+}
+
+TEST_F(Invoke, NamedArguments) {
+    expectAlike({"RetTagName(1, PageNdx:=0)", kRetTagName, {shortVariable(1), shortVariable(0)}, DISPATCH_METHOD, {1}});
+    expectAlike({"GetTag(PageNdx:=0, Handle:=2)", kGetTag, {shortValue(0), shortValue(2)}, DISPATCH_METHOD, {1, 0}});
+    expectAlike({"GetTag(Handle:=2, PageNdx:=0)", kGetTag, {shortValue(2), shortValue(0)}, DISPATCH_METHOD, {0, 1}});
+    expectAlike({"GetTag(1, Nothing:=0)", kGetTag, {shortValue(1), shortValue(0)}, DISPATCH_METHOD, {5}});
+    expectAlike({"GetTag(PageNdx:=\"abc\", Handle:=1)", kGetTag, {textValue(L"abc"), shortValue(1)},
+                 DISPATCH_METHOD, {1, 0}});
+    expectAlike({"GetTag(1, PageNdx:=0, PageNdx:=0)", kGetTag, {shortValue(1), shortValue(0), shortValue(0)},
+                 DISPATCH_METHOD, {1, 1}});
+    expectAlike({"GetTag(1, [put]:=0)", kGetTag, {shortValue(1), shortValue(0)}, DISPATCH_METHOD,
+                 {DISPID_PROPERTYPUT}});
+}
+
+TEST_F(Invoke, CallFlags) {
+    const struct {
+        const char* label;
+        WORD flags;
+    } flagSets[] = {{"method", DISPATCH_METHOD},
+                    {"property get", DISPATCH_PROPERTYGET},
+                    {"method or property get", DISPATCH_METHOD | DISPATCH_PROPERTYGET},
+                    {"property put", DISPATCH_PROPERTYPUT},
+                    {"method or property put", DISPATCH_METHOD | DISPATCH_PROPERTYPUT},
+                    {"none", 0}};
+    for (const auto& f : flagSets) {
+        expectAlike({std::string("GetTag as ") + f.label, kGetTag, {shortValue(1), shortValue(0)}, f.flags});
+        expectAlike({std::string("HandleCnt as ") + f.label, kHandleCnt, {shortVariable(0)}, f.flags});
+        expectAlike({std::string("Test as ") + f.label, kTest, {}, f.flags});
+    }
+}
+
+TEST_F(Invoke, NullPointersAndFaults) {
+    Call noResult{"GetTag without a result", kGetTag, {shortValue(1), shortValue(0)}};
+    noResult.withResult = false;
+    expectAlike(noResult);
+    Call noResultInOut{"HandleCnt without a result", kHandleCnt, {shortVariable(0)}};
+    noResultInOut.withResult = false;
+    expectAlike(noResultInOut);
+    expectAlike({"DebugAssert with a result", kDebugAssert, {shortValue(1)}});
+    expectAlike({"DefaultDomain, a variant result", kDefaultDomain, {textValue(L"W3SVC/1/Root")}});
+    Call noVariantResult{"DefaultDomain without a result", kDefaultDomain, {textValue(L"W3SVC/1/Root")}};
+    noVariantResult.withResult = false;
+    expectAlike(noVariantResult);
+
+    // A member fault: Null has no text. With an EXCEPINFO, and without one (the error info
+    // then stays on the thread).
+    Call fault{"MoveTags(Null)", kMoveTags, {value(null), textValue(L"C.SUM"), shortValue(0), shortValue(0)}};
+    expectAlike(fault);
+    fault.withException = false;
+    fault.label += " without EXCEPINFO";
+    expectAlike(fault);
+    fault.withResult = false;
+    fault.label += " nor result";
+    expectAlike(fault);
+
+    Call noArgErr{"GetTag(\"abc\") without argErr", kGetTag, {textValue(L"abc"), shortValue(0)}};
+    noArgErr.withArgErr = false;
+    expectAlike(noArgErr);
+    Call noArgErrInOut{"HandleCnt(\"abc\") without argErr", kHandleCnt, {textValue(L"abc")}};
+    noArgErrInOut.withArgErr = false;
+    expectAlike(noArgErrInOut);
+
+    // A fault from the host library during the first read.
+    for (auto* env : {&pair.directEnv, &pair.libraryEnv}) {
+        env->host->beforeCall = [](std::string_view entry) {
+            if (entry == "hchcrea") throw AutomationError(static_cast<HResult>(0x800A0035), u"File not found: hostlink");
+        };
+    }
+    expectAlike({"GetTag, host library gone", kGetTag, {shortValue(1), shortValue(0)}});
+    for (auto* env : {&pair.directEnv, &pair.libraryEnv}) env->host->beforeCall = nullptr;
+    expectAlike({"GetTag, host library back", kGetTag, {shortValue(1), shortValue(0)}});
+}
+
+TEST_F(Invoke, IdsThatAreNoMembers) {
+    expectAlike({"a gap in the ids", 0x6003000A, {}});
+    expectAlike({"DISPID_VALUE", DISPID_VALUE, {}});
+    expectAlike({"DISPID_UNKNOWN", DISPID_UNKNOWN, {shortValue(1)}});
+}
+
+// Each member once, called as a script calls it: every entry reaches the member its id names.
+TEST_F(Invoke, EveryDBInterfaceMember) {
+    for (const com::Member& m : com::dbInterfaceMembers()) {
+        Call call{std::string(m.name, m.name + wcslen(m.name)), m.id, {}};
+        for (size_t p = 0; p < m.paramCount; ++p) {
+            switch (m.params[p]) {
+            case com::ParamKind::Short: call.args.push_back(value([p] { return i4(p == 0 ? 1 : 0); })); break;
+            case com::ParamKind::ShortInOut: call.args.push_back(variable([p] { return i2(p == 0 ? 1 : 0); })); break;
+            case com::ParamKind::String: call.args.push_back(textValue(L"B.PV")); break;
+            case com::ParamKind::Variant: call.args.push_back(variable([] { return text(L"A.MODE"); })); break;
+            }
+        }
+        expectAlike(call);
+    }
+}
+
+TEST(InvokeZelvanInfo, EveryMember) {
+    Held<com::ZelvanInfoObject> direct(new com::ZelvanInfoObject()), library(new com::ZelvanInfoObject());
+    for (const com::Member& m : com::zelvanInfoMembers()) {
+        Call call{std::string(m.name, m.name + wcslen(m.name)), m.id, {}};
+        for (size_t p = 0; p < m.paramCount; ++p)
+            call.args.push_back(m.params[p] == com::ParamKind::Short ? value([] { return text(L"0"); })
+                                                                     : textValue(L"nosuchserver"));
+        for (int form = 0; form < 2; ++form) {
+            SCOPED_TRACE(call.label);
+            const Account byLibrary = account(*library.object, Path::TypeLibrary, call);
+            EXPECT_EQ(asOnWindows(byLibrary, com::zelvanInfoMembers(), call).text(),
+                      account(*direct.object, Path::Invoke, call).text());
+            call.args.clear();
+            call.label += "()";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantry::dispatchtest

@@ -3,47 +3,40 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "hostlink/HostLinkEntries.h"
 
 namespace vantry {
 
 struct HostLink {
     virtual ~HostLink() = default;
 
-    virtual int16_t GetNodeNdx() = 0;
-    virtual int16_t hciintr(char* connect, int32_t connectLen, int32_t* mode, char* msg,
-                            int16_t* msgLen, int32_t node) = 0;
-    virtual int16_t hcbeuser(char* domain, int32_t* domainLen, char* user, int32_t* userLen,
-                             char* msg, int16_t* msgLen, int32_t node) = 0;
-    virtual int16_t hchdele(int16_t* count, int32_t node) = 0;
-    virtual int16_t hctintr(int32_t node) = 0;
-    virtual int16_t GetLastComMsg(char* msg, int16_t* msgLen) = 0;
-    virtual int16_t hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* msgLen, void* tagId,
-                            int32_t node) = 0;
-    virtual int16_t hchcrea(int16_t* detail, int16_t* count, void* tagIds, int16_t* uses,
-                            int16_t* extras, char* text, int32_t* textLen, char* msg,
-                            int16_t* problems, int16_t* statuses, int32_t node) = 0;
-    virtual int16_t hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles, int16_t* statuses,
-                            int16_t* returned, char* values, int16_t* lengths, int32_t node) = 0;
-    virtual int16_t hcgetre(int16_t* count, int16_t* handles, double* values, int32_t node) = 0;
-    virtual int16_t hcputas(int16_t* handle, int16_t* subHandle, char* value, int32_t* valueLen,
-                            char* err, int16_t* errLen, char* reply, int16_t* replyLen,
-                            int32_t node) = 0;
-    virtual int16_t ClearWaitTime(int32_t node) = 0;
-    virtual int16_t quick_get_block(int32_t node) = 0;
-    virtual int16_t SetWaitTime(int32_t node) = 0;
-    virtual int16_t WaitDone(int32_t node) = 0;
-    virtual int16_t hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles, int16_t* scratch,
-                            int32_t node) = 0;
-    virtual int16_t ClearWaitDone(int32_t node) = 0;
-    virtual int16_t HSleep(int32_t* milliseconds) = 0;
-    virtual int16_t hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction, char* choice,
-                            int16_t* choiceLen, char* err, int16_t* errLen, int32_t node) = 0;
-    virtual int16_t hcientr(int16_t* handle, int16_t* subHandle, int16_t* number1, char* prompt,
-                            int16_t* promptLen, int16_t* number2, int32_t node) = 0;
-    virtual int16_t hcxdodo(int16_t* handle, int16_t* subHandle, char* err, int16_t* errLen,
-                            char* reply, int16_t* replyLen, char* third, int32_t* thirdLen,
-                            int32_t node) = 0;
-    virtual int16_t hcdmove(int16_t* detail, int16_t* count, void* tagIdPair, int32_t node) = 0;
+#define VANTRY_HOST_MEMBER(name, params, args, node) virtual int16_t name params = 0;
+    VANTRY_HOST_ENTRIES(VANTRY_HOST_MEMBER)
+#undef VANTRY_HOST_MEMBER
+};
+
+// A host library in front of another: every call goes on unchanged to the one that `route`
+// names (the next library, unless a derived class chooses otherwise). Fakes and watchers
+// derive from it and write out only the entry points they change.
+class ForwardingHostLink : public HostLink {
+public:
+    explicit ForwardingHostLink(std::shared_ptr<HostLink> next) : next_(std::move(next)) {}
+
+#define VANTRY_HOST_FORWARD(name, params, args, node) \
+    int16_t name params override { return route(#name, node).name args; }
+    VANTRY_HOST_ENTRIES(VANTRY_HOST_FORWARD)
+#undef VANTRY_HOST_FORWARD
+
+protected:
+    HostLink& next() { return *next_; }
+    // Called before every forwarded call with its entry point and node (0 where it takes none).
+    virtual HostLink& route(const char* /*entry*/, int32_t /*node*/) { return *next_; }
+
+private:
+    std::shared_ptr<HostLink> next_;
 };
 
 }  // namespace vantry

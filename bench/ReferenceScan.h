@@ -11,20 +11,20 @@ namespace vantry::bench {
 
 inline BStr referenceCachedValue(const Page& page, int16_t handle) {
     const ValueCache& cache = page.cache;
-    int16_t use = page.tags.TagUse[handle - 1];
+    int16_t use = page.tags.use(handle);
     if (use == 4096) return u"SUM USE OK";
     if (use == 1) {
-        for (int k = 0; k < cache.AsciiCnt; ++k) {
-            if (cache.AsciiList[k] != handle) continue;
+        for (int k = 0; k < cache.asciiCount(); ++k) {
+            if (cache.asciiList()[k] != handle) continue;
             int32_t start = 0;
-            for (int j = 0; j < k; ++j) start += cache.AsciiLen[j];
+            for (int j = 0; j < k; ++j) start += cache.asciiLengths()[j];
             if (start >= kAsciiBufSize) return BStr();
-            int32_t length = std::min<int32_t>(cache.AsciiLen[k], kAsciiBufSize - start);
-            return fromCodePage(cache.AsciiBuf.data() + start, static_cast<size_t>(length));
+            int32_t length = std::min<int32_t>(cache.asciiLengths()[k], kAsciiBufSize - start);
+            return fromCodePage(cache.asciiText().data() + start, static_cast<size_t>(length));
         }
     } else if (use == 2) {
-        for (int k = 0; k < cache.RealCnt; ++k)
-            if (cache.RealList[k] == handle) return doubleToText(cache.RealVal[k]);
+        for (int k = 0; k < cache.realCount(); ++k)
+            if (cache.realList()[k] == handle) return doubleToText(cache.realValues()[k]);
     }
     return BStr();
 }

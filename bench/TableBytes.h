@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "core/Capacities.h"
+#include "model/Capacities.h"
 
 namespace vantry::bench {
 

@@ -38,7 +38,7 @@ struct PageFixture {
             db->AddTagName(u"LOOP" + decimal(i) + u".PV", 0, use, page);
         }
     }
-    int16_t tagCount() const { return DBInterfaceProbe::pages(*db)[page].TagCnt; }
+    int16_t tagCount() const { return DBInterfaceProbe::pages(*db)[page].tags.count(); }
     const Page& pageState() const { return DBInterfaceProbe::pages(*db)[page]; }
     void firstRead() { db->GetTag(1, page); }
 };
@@ -105,7 +105,7 @@ void BM_PollOf400ChangedTags(benchmark::State& state) {
         for (int16_t h = 1; h <= 400; ++h) host.pendingUpdates.push_back(h);
         benchmark::DoNotOptimize(f.db->NextUpdateNoWait(f.page));  // the poll
         // hand out the 399 that it queued, without a host call
-        while (DBInterfaceProbe::pages(*f.db)[f.page].updates.UpdCnt > 0) f.db->NextUpdateNoWait(f.page);
+        while (DBInterfaceProbe::pages(*f.db)[f.page].updates.count() > 0) f.db->NextUpdateNoWait(f.page);
     }
 }
 BENCHMARK(BM_PollOf400ChangedTags);

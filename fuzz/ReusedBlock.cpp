@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/HostScratch.h"
+#include "model/HostScratch.h"
 #include "core/PageTable.h"
 
 namespace {

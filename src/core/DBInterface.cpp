@@ -1,9 +1,16 @@
-// Construction, destruction and the idle timer of DBInterface.
+// DBInterface: construction, destruction and the idle timer, and the members that call
+// into the subsystems, each with the page check that the member makes.
 #include "core/DBInterface.h"
 
-#include "core/HostScratch.h"
 #include "core/PageTable.h"
+#include "displays/HostDisplays.h"
 #include "hostlink/GuardedHostLink.h"
+#include "identity/WebSiteIdentity.h"
+#include "model/HostScratch.h"
+#include "tags/TagReading.h"
+#include "tags/TagRegistration.h"
+#include "tags/TagWriting.h"
+#include "tags/UpdatePolling.h"
 
 namespace vantry {
 
@@ -29,7 +36,7 @@ DBInterface::~DBInterface() {
     PageTimer->SetEnabled(false);
     PageTimer.reset();  // from here on no tick can arrive
     for (int16_t k = 0; k < pages_->PageCnt; ++k) {
-        if ((*pages_)[k].NodeNdx <= 0) continue;
+        if ((*pages_)[k].link.node() <= 0) continue;
         try {
             DBClose(k);
         } catch (...) {
@@ -42,9 +49,7 @@ void DBInterface::PageTimer_Tick() {
     PageTable& table = *pages_;
     for (int16_t k = 1; k < table.PageCnt; ++k) {
         Page& page = table[k];
-        if (page.IdleTicks < kIdleLimit) {
-            ++page.IdleTicks;
-        } else if (page.NodeNdx > 0) {
+        if (page.link.idleTick() && page.link.node() > 0) {
             try {
                 DBClose(k);
             } catch (...) {
@@ -52,7 +57,142 @@ void DBInterface::PageTimer_Tick() {
             }
         }
     }
-    while (table.PageCnt > 0 && table[table.PageCnt - 1].NodeNdx == 0) --table.PageCnt;
+    while (table.PageCnt > 0 && table[table.PageCnt - 1].link.node() == 0) --table.PageCnt;
 }
+
+// ---- identity ----
+
+Variant DBInterface::DefaultDomain(const BStr& WebRoot) {
+    return siteDefaultDomain(platform_, WebRoot);
+}
+
+Variant DBInterface::AnonymousUser(const BStr& WebRoot) {
+    return siteAnonymousUser(platform_, WebRoot);
+}
+
+// ---- tags ----
+
+namespace {
+
+// The read-back members accept handles 1 to 1201 on pages 0 to 5; anything else would lie
+// outside the tables.
+bool validEntry(int16_t handle, int16_t page) {
+    return PageTable::inRange(page) && TagTable::hasEntry(handle);
+}
+
+constexpr int kWaitPolls = 20;       // polls of one GetNextUpdate
+constexpr int32_t kPollPause = 500;  // milliseconds between them
+
+}  // namespace
+
+int16_t DBInterface::AddTagName(const BStr& TagName, int16_t Detail, int16_t Use,
+                                int16_t PageNdx) {
+    return doAddTagName(TagName, Detail, Use, Use == kSumUse ? kSumExtra : int16_t(0), PageNdx);
+}
+
+int16_t DBInterface::doAddTagName(const BStr& TagName, int16_t Detail, int16_t Use,
+                                  int16_t Extra, int16_t PageNdx) {
+    if (!pages_->inUse(PageNdx)) return -5;
+    return registerTag((*pages_)[PageNdx], *host_, *scratch_, TagName, Detail, Use, Extra);
+}
+
+BStr DBInterface::RetTagName(int16_t& Handle, int16_t& PageNdx) {
+    if (!validEntry(Handle, PageNdx)) return kInvalidEntry;
+    return (*pages_)[PageNdx].tags.name(Handle);
+}
+
+BStr DBInterface::RetUse(int16_t& Handle, int16_t& PageNdx) {
+    if (!validEntry(Handle, PageNdx)) return kInvalidEntry;
+    return decimal((*pages_)[PageNdx].tags.use(Handle));
+}
+
+BStr DBInterface::RetExtra(int16_t& Handle, int16_t& PageNdx) {
+    if (!validEntry(Handle, PageNdx)) return kInvalidEntry;
+    return decimal((*pages_)[PageNdx].tags.extra(Handle));
+}
+
+int16_t DBInterface::ClearDBBuf(int16_t& PageNdx) {
+    if (PageTable::inRange(PageNdx)) (*pages_)[PageNdx].cache.emptyBoth();
+    return 0;
+}
+
+// Without the stack protector's check, as readTag: the path of every refresh holds no buffer.
+__attribute__((no_stack_protector))
+BStr DBInterface::GetTag(int16_t Handle, int16_t PageNdx) {
+    if (!pages_->inUse(PageNdx)) return kInvalidEntry;
+    return readTag((*pages_)[PageNdx], *host_, *scratch_, Handle);
+}
+
+BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {
+    return doPutTag(Data, Handle, 0, PageNdx);
+}
+
+BStr DBInterface::doPutTag(const BStr& Data, int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
+    if (!pages_->inUse(PageNdx)) return kInvalidEntry;
+    return writeTag((*pages_)[PageNdx], *host_, *scratch_, Data, Handle, SubHandle);
+}
+
+int16_t DBInterface::NextUpdateNoWait(int16_t PageNdx) {
+    if (!pages_->inUse(PageNdx)) return 0;
+    return nextUpdate((*pages_)[PageNdx], *host_, *scratch_);
+}
+
+int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
+    int16_t result = 0;
+    if (!pages_->inUse(PageNdx) || !startUpdateCall((*pages_)[PageNdx], result)) return result;
+    // A tick or a call let through by the pump may close, trim or release pages: the page is
+    // checked again before every poll.
+    for (int poll = 0; poll < kWaitPolls && pages_->inUse(PageNdx) &&
+                       (*pages_)[PageNdx].tags.created() > 0;
+         ++poll) {
+        result = PollUpdates((*pages_)[PageNdx], *host_, *scratch_);
+        if (result != 0) return result;
+        platform_.events->PumpPending();
+        int32_t pause = kPollPause;
+        host_->HSleep(&pause);
+    }
+    return 0;
+}
+
+// ---- displays ----
+
+BStr DBInterface::GetChoice(int16_t Handle, const BStr& CurrentChoice, int16_t Direction,
+                            int16_t PageNdx) {
+    if (!pages_->inUse(PageNdx)) return kInvalidDisplayPage;
+    return getChoice((*pages_)[PageNdx], *host_, *scratch_, Handle, CurrentChoice, Direction);
+}
+
+BStr DBInterface::EntryPrompt(int16_t Handle, int16_t PageNdx) {
+    return doEntryPrompt(Handle, 0, PageNdx);
+}
+
+BStr DBInterface::doEntryPrompt(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
+    if (!pages_->inUse(PageNdx)) return kInvalidDisplayPage;
+    return entryPrompt((*pages_)[PageNdx], *host_, *scratch_, Handle, SubHandle);
+}
+
+BStr DBInterface::SetDetail(int16_t Handle, int16_t PageNdx) {
+    return doSetDetail(Handle, 0, PageNdx);
+}
+
+BStr DBInterface::doSetDetail(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
+    if (!pages_->inUse(PageNdx)) return kInvalidDetailPage;
+    return detailRequest((*pages_)[PageNdx], *host_, *scratch_, Handle, SubHandle);
+}
+
+BStr DBInterface::MoveTags(const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
+                           int16_t PageNdx) {
+    // The page's state is not checked, but a page outside the table has no node to read.
+    if (!PageTable::inRange(PageNdx)) return kInvalidDisplayPage;
+    return moveTags((*pages_)[PageNdx], *host_, *scratch_, FromTagName, ToTagName, Detail);
+}
+
+// Host keys take their arguments and do nothing.
+int16_t DBInterface::initHostKey(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
+                                 int16_t, int16_t) {
+    return 0;
+}
+
+BStr DBInterface::doHostKey() { return BStr(); }
 
 }  // namespace vantry

@@ -4,35 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#include "core/Capacities.h"
-#include "tags/TagTable.h"
-#include "tags/UpdateQueue.h"
-#include "tags/ValueCache.h"
+#include "model/Capacities.h"
+#include "model/Page.h"
 
 namespace vantry {
-
-struct Page {
-    int32_t NodeNdx = 0;     // host node of the connection; 0 = none
-    bool PageOpen = false;   // the connection was opened successfully
-    int16_t IdleTicks = 0;
-    int16_t TagCnt = 0;      // registered tags, the highest valid handle
-    int16_t CreatedCnt = 0;  // tags whose host handles exist
-    // Handed to the library by reference when handles are created: last of the counts, with
-    // a guard after it, so that a write past it cannot reach them.
-    int16_t PageDetail = 0;
-    BufferGuard PageDetailGuard;
-    TagTable tags;
-    ValueCache cache;
-    UpdateQueue updates;
-
-    template <typename F>
-    void forEachGuard(F&& f) {
-        f(PageDetailGuard);
-        tags.forEachGuard(f);
-        cache.forEachGuard(f);
-        updates.forEachGuard(f);
-    }
-};
 
 struct PageTable {
     int16_t PageCnt = 0;  // pages 0 to PageCnt - 1 are in use

@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "core/DBInterface.h"
-#include "core/HostScratch.h"
 #include "core/PageTable.h"
-#include "core/Results.h"
 #include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
+#include "model/HostScratch.h"
+#include "model/Results.h"
 
 namespace vantry {
 namespace {
@@ -25,21 +25,13 @@ std::optional<BStr> messageOrFault(const HostBuffer<140>& msg, int16_t msgLen,
 }
 
 // Ends the page's connection, its status ignored. The node is given up before the call that
-// ends it: the library may hand it to another page or object at once, and no later call of
-// this page may reach it. The page is then Closed, to be connected afresh by NewPage.
-void endConnection(Page& page, HostLink& host) {
-    const int32_t node = page.NodeNdx;
-    page.NodeNdx = 0;
-    page.PageOpen = false;
-    host.hctintr(node);
-}
+// ends it; the page is then Closed, to be connected afresh by NewPage.
+void endConnection(Page& page, HostLink& host) { host.hctintr(page.link.release()); }
 
 // A page without tags and without queued updates.
 void forgetTags(Page& page) {
-    page.updates.UpdCnt = 0;
-    page.updates.UpdPos = 0;
-    page.CreatedCnt = 0;
-    page.TagCnt = 0;
+    page.updates.clear();
+    page.tags.forget();
 }
 
 }  // namespace
@@ -72,38 +64,37 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
     int16_t msgLen = 0;
     int16_t status = 0;
 
-    page.NodeNdx = host.GetNodeNdx();
-    page.PageOpen = false;
+    page.link.take(host.GetNodeNdx());
+    const int32_t node = page.link.node();
 
-    if (page.NodeNdx == 0) {
+    if (node == 0) {
         LastMsg = u"No Open Connections";
         status = 1;
     } else {
         forgetTags(page);
 
         int32_t mode = 81;
-        status = host.hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen,
-                              page.NodeNdx);
+        status = host.hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen, node);
         if (status != 0) {
             if (auto text = messageOrFault(msg, msgLen, fault)) LastMsg = u"DoDBConnect - " + *text;
         } else {
-            page.PageOpen = true;
+            page.link.setOpen(true);
             LastMsg = u"Last Open OK";
             // The connection exists from here on: whatever is thrown waits until NewPage has
             // counted the page, as a bad message length does.
             try {
                 int16_t count = 0;
-                status = host.hchdele(&count, page.NodeNdx);
+                status = host.hchdele(&count, node);
                 if (status != 0) {
                     // The connection is ended below: a page left open here would be handed
                     // out again as a dead connection.
-                    page.PageOpen = false;
+                    page.link.setOpen(false);
                     LastMsg = u"H_HDELE Sys Err " + decimal(status);
                 } else if (asUser) {
                     int32_t domainLen = domain.length();
                     int32_t userLen = user.length();
                     int16_t s = host.hcbeuser(domain.data(), &domainLen, user.data(), &userLen,
-                                              msg.data(), &msgLen, page.NodeNdx);
+                                              msg.data(), &msgLen, node);
                     if (s != 0) {
                         if (auto text = messageOrFault(msg, msgLen, fault))
                             LastMsg = u"DoDBConnect BeUser- " + *text;
@@ -128,19 +119,19 @@ int16_t DBInterface::NewPage() {
 
     auto handOut = [&](int16_t k) {
         chosen = k;
-        table[k].IdleTicks = 0;
-        table[k].PageDetail = 0;
+        table[k].link.resetIdle();
+        table[k].link.resetDetail();
     };
 
     for (int16_t k = 0; k < count; ++k) {
         const Page& page = table[k];
-        if (page.NodeNdx > 0 && page.CreatedCnt == 0 && page.PageOpen) handOut(k);
+        if (page.link.node() > 0 && page.tags.created() == 0 && page.link.isOpen()) handOut(k);
     }
 
     if (chosen < 0) {
         for (int16_t k = 0; k < count; ++k) {
             const Page& page = table[k];
-            if (page.NodeNdx == 0 && page.CreatedCnt == 0) {
+            if (page.link.node() == 0 && page.tags.created() == 0) {
                 status = DoDBConnect(k, fault);
                 handOut(k);
                 // A fault ends the scan here: a page connected after it would be open with
@@ -171,20 +162,20 @@ int16_t DBInterface::NewPage() {
 int16_t DBInterface::PageDone(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
     Page& page = (*pages_)[PageNdx];
-    const bool wasOpen = page.PageOpen;
-    page.PageDetail = 0;
+    const bool wasOpen = page.link.isOpen();
+    page.link.resetDetail();
     forgetTags(page);
     int16_t count = 0;
     // Until the deletion succeeds the host may still hold the old handles, which new tags
     // would be numbered after: the page is not handed out again as Ready. When it fails, the
     // connection is ended, so that NewPage connects the page afresh.
-    page.PageOpen = false;
-    int16_t status = host_->hchdele(&count, page.NodeNdx);
+    page.link.setOpen(false);
+    int16_t status = host_->hchdele(&count, page.link.node());
     if (status != 0) {
-        if (page.NodeNdx != 0) endConnection(page, *host_);
+        if (page.link.node() != 0) endConnection(page, *host_);
         return negated(status);
     }
-    page.PageOpen = wasOpen;
+    page.link.setOpen(wasOpen);
     return PageNdx;
 }
 
@@ -192,16 +183,15 @@ int16_t DBInterface::DBClose(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
     Page& page = (*pages_)[PageNdx];
     int16_t count = 0;
-    host_->hchdele(&count, page.NodeNdx);
-    int16_t status = host_->hctintr(page.NodeNdx);
-    page.NodeNdx = 0;
-    page.PageOpen = false;
+    host_->hchdele(&count, page.link.node());
+    int16_t status = host_->hctintr(page.link.node());
+    page.link.release();
     return status;
 }
 
 int16_t DBInterface::HandleCnt(int16_t& PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
-    return (*pages_)[PageNdx].TagCnt;
+    return (*pages_)[PageNdx].tags.count();
 }
 
 }  // namespace vantry

@@ -1,6 +1,6 @@
 // Status and diagnostic members of DBInterface.
 #include "core/DBInterface.h"
-#include "core/HostScratch.h"
+#include "model/HostScratch.h"
 #include "hostlink/GuardedHostLink.h"
 
 namespace vantry {

@@ -1,15 +1,11 @@
 // Stepping through the choices that the host offers for a tag.
-#include "core/DBInterface.h"
 #include "displays/HostDisplays.h"
-#include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
 
 namespace vantry {
 
-BStr getChoice(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
-               const BStr& CurrentChoice, int16_t Direction, int16_t PageNdx) {
-    if (!pages.inUse(PageNdx)) return u"%Invalid PageNdx";
-    const Page& page = pages[PageNdx];
+BStr getChoice(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+               const BStr& CurrentChoice, int16_t Direction) {
     if (!displayHandleAccepted(page, Handle)) return u"%Invalid Handle";
 
     HostBuffer<600>& choice = scratch.Choice;
@@ -23,16 +19,11 @@ BStr getChoice(HostLink& host, HostScratch& scratch, const PageTable& pages, int
     int16_t errLen = 0;
 
     int16_t status = host.hchndnl(&handle, &subHandle, &direction, choice.data(), &choiceLen,
-                                  err.data(), &errLen, page.NodeNdx);
+                                  err.data(), &errLen, page.link.node());
     if (status != 0) return u"% Link Error " + decimal(status);
     // A length of 0 or below means no error text: it is tested, not cut.
     if (errLen > 0) return u"%" + err.cut(errLen);
     return choice.cut(choiceLen);
-}
-
-BStr DBInterface::GetChoice(int16_t Handle, const BStr& CurrentChoice, int16_t Direction,
-                            int16_t PageNdx) {
-    return getChoice(*host_, *scratch_, *pages_, Handle, CurrentChoice, Direction, PageNdx);
 }
 
 }  // namespace vantry

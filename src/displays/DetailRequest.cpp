@@ -1,16 +1,12 @@
 // Carrying out the detail request of a tag at the host.
-#include "core/DBInterface.h"
 #include "displays/HostDisplays.h"
-#include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
 
 namespace vantry {
 
-BStr detailRequest(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
-                   int16_t SubHandle, int16_t PageNdx) {
-    // Pages test the whole text of these two refusals: they have no "%".
-    if (!pages.inUse(PageNdx)) return u"SetDetail - Invalid input PageNdx";
-    const Page& page = pages[PageNdx];
+BStr detailRequest(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+                   int16_t SubHandle) {
+    // Pages test the whole text of this refusal, as of the page check's: it has no "%".
     if (!displayHandleAccepted(page, Handle)) return u"SetDetail - Invalid input Handle";
 
     int16_t handle = Handle;
@@ -24,18 +20,10 @@ BStr detailRequest(HostLink& host, HostScratch& scratch, const PageTable& pages,
     int32_t thirdLen = 0;
 
     int16_t status = host.hcxdodo(&handle, &subHandle, err.data(), &errLen, reply.data(),
-                                  &replyLen, third.data(), &thirdLen, page.NodeNdx);
+                                  &replyLen, third.data(), &thirdLen, page.link.node());
     if (status != 0) return u"%XDODO Sys Err " + decimal(status);
     if (errLen != 0) return u"%" + err.cut(errLen);
     return reply.cut(replyLen);
-}
-
-BStr DBInterface::SetDetail(int16_t Handle, int16_t PageNdx) {
-    return doSetDetail(Handle, 0, PageNdx);
-}
-
-BStr DBInterface::doSetDetail(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
-    return detailRequest(*host_, *scratch_, *pages_, Handle, SubHandle, PageNdx);
 }
 
 }  // namespace vantry

@@ -1,34 +1,39 @@
 // The interactive host displays of a page: stepping through a tag's choices, fetching its
 // entry prompt, carrying out its detail request and moving one tag to another. Each procedure
-// works on the page's connection and reads the page table; none of them changes it.
+// works on the connection of a page that passed its page check and changes nothing in it.
 #pragma once
 
 #include <cstdint>
 
 #include "automation/BStr.h"
 #include "automation/Variant.h"
-#include "core/HostScratch.h"
-#include "core/PageTable.h"
+#include "model/HostScratch.h"
+#include "model/Page.h"
 #include "hostlink/HostLink.h"
 
 namespace vantry {
 
 // The handles that the interactive members accept: 0 to CreatedCnt, handle 0 included.
 inline bool displayHandleAccepted(const Page& page, int16_t Handle) {
-    return Handle >= 0 && Handle <= page.CreatedCnt;
+    return Handle >= 0 && Handle <= page.tags.created();
 }
 
-BStr getChoice(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
-               const BStr& CurrentChoice, int16_t Direction, int16_t PageNdx);
+// What a page outside the members' page check answers: choices, prompts and moves share one
+// text; pages test the whole text of the detail request's, which has no "%".
+constexpr const char16_t* kInvalidDisplayPage = u"%Invalid PageNdx";
+constexpr const char16_t* kInvalidDetailPage = u"SetDetail - Invalid input PageNdx";
 
-BStr entryPrompt(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
-                 int16_t SubHandle, int16_t PageNdx);
+// Choices and prompts take a page in use; the move takes any page in range.
+BStr getChoice(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+               const BStr& CurrentChoice, int16_t Direction);
 
-BStr detailRequest(HostLink& host, HostScratch& scratch, const PageTable& pages, int16_t Handle,
-                   int16_t SubHandle, int16_t PageNdx);
+BStr entryPrompt(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+                 int16_t SubHandle);
 
-BStr moveTags(HostLink& host, HostScratch& scratch, const PageTable& pages,
-              const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
-              int16_t PageNdx);
+BStr detailRequest(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+                   int16_t SubHandle);
+
+BStr moveTags(const Page& page, HostLink& host, HostScratch& scratch, const Variant& FromTagName,
+              const Variant& ToTagName, int16_t Detail);
 
 }  // namespace vantry

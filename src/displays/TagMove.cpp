@@ -1,20 +1,16 @@
 // Moving one tag to another at the host; both are resolved by name for this call only.
 #include <array>
 
-#include "core/DBInterface.h"
 #include "displays/HostDisplays.h"
-#include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
-#include "tags/TagTable.h"
+#include "model/TagTable.h"
 
 namespace vantry {
 
-BStr moveTags(HostLink& host, HostScratch& scratch, const PageTable& pages,
-              const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
-              int16_t PageNdx) {
-    // The page's state is not checked, but a page outside the table has no node to read.
-    if (!PageTable::inRange(PageNdx)) return u"%Invalid PageNdx";
-    const int32_t node = pages[PageNdx].NodeNdx;
+BStr moveTags(const Page& page, HostLink& host, HostScratch& scratch, const Variant& FromTagName,
+              const Variant& ToTagName, int16_t Detail) {
+    // The page's state is not checked: only its node is read.
+    const int32_t node = page.link.node();
 
     // The from identifier, then the to identifier, as one 16-byte block for the move.
     std::array<TagIdBlock, 2>& idPair = scratch.IdPair.items;
@@ -42,11 +38,6 @@ BStr moveTags(HostLink& host, HostScratch& scratch, const PageTable& pages,
     status = host.hcdmove(&detail, &count, idPair.data(), node);
     if (status != 0) return u"%MoveTags SysErr = " + decimal(status);
     return u"OK";
-}
-
-BStr DBInterface::MoveTags(const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
-                           int16_t PageNdx) {
-    return moveTags(*host_, *scratch_, *pages_, FromTagName, ToTagName, Detail, PageNdx);
 }
 
 }  // namespace vantry

@@ -1,6 +1,7 @@
 // DefaultDomain and AnonymousUser: two properties of the web site directory, read from the
 // web server's metabase under the hosting process's own identity.
-#include "core/DBInterface.h"
+#include "identity/WebSiteIdentity.h"
+
 #include "identity/Registry.h"
 
 namespace vantry {
@@ -73,12 +74,12 @@ Variant readSiteProperty(const Platform& platform, const BStr& WebRoot, const BS
 
 }  // namespace
 
-Variant DBInterface::DefaultDomain(const BStr& WebRoot) {
-    return readSiteProperty(platform_, WebRoot, u"DefaultLogonDomain", true);
+Variant siteDefaultDomain(const Platform& platform, const BStr& WebRoot) {
+    return readSiteProperty(platform, WebRoot, u"DefaultLogonDomain", true);
 }
 
-Variant DBInterface::AnonymousUser(const BStr& WebRoot) {
-    return readSiteProperty(platform_, WebRoot, u"AnonymousUserName", false);
+Variant siteAnonymousUser(const Platform& platform, const BStr& WebRoot) {
+    return readSiteProperty(platform, WebRoot, u"AnonymousUserName", false);
 }
 
 }  // namespace vantry

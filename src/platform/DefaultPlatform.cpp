@@ -1,4 +1,4 @@
-#include "hostlink/LoadedHostLink.h"
+#include "platform/LoadedHostLink.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Platform.h"
 #include "platform/SystemServices.h"

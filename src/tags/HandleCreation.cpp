@@ -25,21 +25,21 @@ struct Creation {
 // The library numbers a connection's handles in creation order, so the page's handles stay
 // its numbers only if every batch that the library dealt with counts as created at once:
 // whatever stops the creation, the next one goes on from the first tag it did not deal with.
-Creation CreateHandles(Page& page, HostLink& host, HostScratch& scratch, MessageBuffer& msg) {
+Creation createHandles(Page& page, HostLink& host, HostScratch& scratch, MessageBuffer& msg) {
     Creation c;
     auto& statuses = scratch.Statuses.items;
     statuses.fill(0);
     page.cache.emptyBoth();
 
-    while (page.CreatedCnt < page.TagCnt) {
-        const size_t first = static_cast<size_t>(page.CreatedCnt);
-        const int16_t asked = std::min<int16_t>(page.TagCnt - page.CreatedCnt, kCreateBatch);
+    while (page.tags.hasPending()) {
+        const TagTable::PendingRun run = page.tags.pending();
+        const int16_t asked = std::min<int16_t>(run.count, kCreateBatch);
         int16_t count = asked;
         HostText& text = scratch.Texts[0].put(u"ABCDEFG");
         int32_t textLen = text.length();
-        c.status = host.hchcrea(&page.PageDetail, &count, page.tags.TagId[first].data(),
-                                &page.tags.TagUse[first], &page.tags.TagExtra[first], text.data(),
-                                &textLen, msg.data(), &c.problems, statuses.data(), page.NodeNdx);
+        c.status = host.hchcrea(page.link.detailSlot(), &count, run.ids, run.uses, run.extras,
+                                text.data(), &textLen, msg.data(), &c.problems, statuses.data(),
+                                page.link.node());
         if (c.status != 0) return c;
         if (c.problems >= 1) {
             // The reporting batch was dealt with as far as the library left its count.
@@ -48,7 +48,7 @@ Creation CreateHandles(Page& page, HostLink& host, HostScratch& scratch, Message
             c.status = kNoProgress;
             return c;
         }
-        page.CreatedCnt = static_cast<int16_t>(page.CreatedCnt + count);
+        page.tags.markCreated(count);
         c.done = static_cast<int16_t>(c.done + count);
         if (c.problems >= 1) return c;
     }
@@ -56,20 +56,20 @@ Creation CreateHandles(Page& page, HostLink& host, HostScratch& scratch, Message
 }
 
 // "%" node "-HCREA-" and the first 32 bits of the asked tag's identifier, little-endian.
-BStr CreationFailureText(const Page& page, int16_t handle) {
-    const TagIdBlock& id = page.tags.TagId[static_cast<size_t>(handle - 1)];
+BStr creationFailureText(const Page& page, int16_t handle) {
+    const TagIdBlock& id = page.tags.id(handle);
     uint32_t bits = 0;
     for (int i = 3; i >= 0; --i) bits = (bits << 8) | id[static_cast<size_t>(i)];
-    return u"%" + decimal(page.NodeNdx) + u"-HCREA-" + decimal(static_cast<int32_t>(bits));
+    return u"%" + decimal(page.link.node()) + u"-HCREA-" + decimal(static_cast<int32_t>(bits));
 }
 
 // A failed fetch empties its list, so those tags are read one by one; a fault leaves neither
 // list holding handles whose values were not fetched.
-void FetchNewValues(Page& page, HostLink& host, HostScratch& scratch) {
+void fetchNewValues(Page& page, HostLink& host, HostScratch& scratch) {
     ValueCache& cache = page.cache;
     try {
-        if (cache.AsciiCnt > 0) FetchAsciiValues(page, host, scratch);
-        if (cache.RealCnt > 0) FetchRealValues(page, host);
+        if (cache.asciiCount() > 0) FetchAsciiValues(page, host, scratch);
+        if (cache.realCount() > 0) FetchRealValues(page, host);
     } catch (...) {
         cache.emptyBoth();
         throw;
@@ -78,17 +78,17 @@ void FetchNewValues(Page& page, HostLink& host, HostScratch& scratch) {
 
 }  // namespace
 
-std::optional<BStr> CreatePendingHandles(Page& page, int16_t handle, HostLink& host,
-                                         HostScratch& scratch) {
+std::optional<BStr> createPendingHandles(Page& page, HostLink& host, HostScratch& scratch,
+                                         int16_t handle) {
     MessageBuffer& msg = scratch.CreateMsg.clear();
-    const int16_t createdBefore = page.CreatedCnt;
-    Creation c = CreateHandles(page, host, scratch, msg);
-    if (c.status != 0) return CreationFailureText(page, handle);
+    const int16_t createdBefore = page.tags.created();
+    Creation c = createHandles(page, host, scratch, msg);
+    if (c.status != 0) return creationFailureText(page, handle);
     if (c.problems >= 1) return u"%" + msg.whole();
 
     for (int16_t i = 1; i <= c.done; ++i)
-        SortIntoFetchLists(page, static_cast<int16_t>(createdBefore + i));
-    FetchNewValues(page, host, scratch);
+        sortIntoFetchLists(page, static_cast<int16_t>(createdBefore + i));
+    fetchNewValues(page, host, scratch);
     return std::nullopt;
 }
 

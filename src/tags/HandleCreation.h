@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "automation/BStr.h"
-#include "core/HostScratch.h"
-#include "core/PageTable.h"
+#include "model/HostScratch.h"
+#include "model/Page.h"
 #include "hostlink/HostLink.h"
 
 namespace vantry {
@@ -15,7 +15,7 @@ namespace vantry {
 // Creates the handles of every tag registered since the last creation (batches of at most
 // 400), sorts them into the fetch lists and fetches their values. The failure text that
 // ends the read of `handle` ("-HCREA-" or the problems message), or nothing.
-std::optional<BStr> CreatePendingHandles(Page& page, int16_t handle, HostLink& host,
-                                         HostScratch& scratch);
+std::optional<BStr> createPendingHandles(Page& page, HostLink& host, HostScratch& scratch,
+                                         int16_t handle);
 
 }  // namespace vantry

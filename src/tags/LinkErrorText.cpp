@@ -2,7 +2,7 @@
 
 namespace vantry {
 
-BStr LinkErrorText(int32_t handle, int32_t node, int32_t status, const BStr& operation,
+BStr linkErrorText(int32_t handle, int32_t node, int32_t status, const BStr& operation,
                    int32_t createdCnt) {
     BStr text = u"%" + decimal(handle) + u"/" + decimal(node) + u"/";
     if (status <= 256)

@@ -10,7 +10,7 @@ namespace vantry {
 // "%" handle "/" node "/" then " Link Error " status for statuses up to 256 (negative ones
 // included), or " HLink Error " status - 256 above it, then the operation (" GETAS ",
 // " PUTAS ") and the page's created count.
-BStr LinkErrorText(int32_t handle, int32_t node, int32_t status, const BStr& operation,
+BStr linkErrorText(int32_t handle, int32_t node, int32_t status, const BStr& operation,
                    int32_t createdCnt);
 
 }  // namespace vantry

@@ -7,7 +7,7 @@
 
 namespace vantry {
 
-BStr SingleAsciiRead(const Page& page, int16_t handle, HostLink& host, HostScratch& scratch,
+BStr singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
                      int16_t& readStatus) {
     HostBuffer<kValueBufSize>& values = scratch.Values.clear();
     int16_t count = 1;
@@ -19,17 +19,17 @@ BStr SingleAsciiRead(const Page& page, int16_t handle, HostLink& host, HostScrat
     scratch.SingleLength.items = {0};
     readStatus = host.hcgetas(&count, &bufSize, scratch.SingleHandle.data(),
                               scratch.SingleStatus.data(), &returned, values.data(),
-                              scratch.SingleLength.data(), page.NodeNdx);
+                              scratch.SingleLength.data(), page.link.node());
     return readStatus == 0 ? values.cut(scratch.SingleLength.items[0]) : BStr();
 }
 
-BStr SingleRealRead(const Page& page, int16_t handle, HostLink& host, HostScratch& scratch,
+BStr singleRealRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
                     int16_t& readStatus) {
     int16_t count = 1;
     scratch.SingleHandle.items = {handle};
     scratch.SingleValue.items = {0.0};
     readStatus = host.hcgetre(&count, scratch.SingleHandle.data(), scratch.SingleValue.data(),
-                              page.NodeNdx);
+                              page.link.node());
     return readStatus == 0 ? doubleToText(scratch.SingleValue.items[0]) : BStr();
 }
 

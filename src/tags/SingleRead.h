@@ -4,16 +4,16 @@
 #include <cstdint>
 
 #include "automation/BStr.h"
-#include "core/HostScratch.h"
-#include "core/PageTable.h"
+#include "model/HostScratch.h"
+#include "model/Page.h"
 #include "hostlink/HostLink.h"
 
 namespace vantry {
 
 // The value as text, or empty with `readStatus` set to the library's non-zero status.
-BStr SingleAsciiRead(const Page& page, int16_t handle, HostLink& host, HostScratch& scratch,
+BStr singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
                      int16_t& readStatus);
-BStr SingleRealRead(const Page& page, int16_t handle, HostLink& host, HostScratch& scratch,
+BStr singleRealRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
                     int16_t& readStatus);
 
 }  // namespace vantry

@@ -10,30 +10,31 @@
 namespace vantry {
 namespace {
 
-// A cached read runs in ReadTag alone, which holds no buffer and hands no local's address to
+// A cached read runs in readTag alone, which holds no buffer and hands no local's address to
 // anyone: it goes without the stack protector's check, which would only watch the result that
 // the caller owns, and keeps the time of every refresh. What holds a status or a failure text
 // stays in the functions below, out of line and checked.
 
 // The single read of a created tag that the cache does not hold, or the link error text of
 // its failure.
-[[gnu::noinline]] BStr ReadFromHost(const Page& page, int16_t handle, HostLink& host,
-                                    HostScratch& scratch) {
+[[gnu::noinline]] BStr readFromHost(const Page& page, HostLink& host, HostScratch& scratch,
+                                    int16_t handle) {
     int16_t readStatus = 0;
-    BStr value = page.tags.TagUse[static_cast<size_t>(handle - 1)] == kAsciiUse
-                     ? SingleAsciiRead(page, handle, host, scratch, readStatus)
-                     : SingleRealRead(page, handle, host, scratch, readStatus);
+    BStr value = page.tags.use(handle) == kAsciiUse
+                     ? singleAsciiRead(page, host, scratch, handle, readStatus)
+                     : singleRealRead(page, host, scratch, handle, readStatus);
     if (readStatus != 0)
-        value = LinkErrorText(handle, page.NodeNdx, readStatus, u" GETAS ", page.CreatedCnt);
+        value = linkErrorText(handle, page.link.node(), readStatus, u" GETAS ",
+                              page.tags.created());
     return value;
 }
 
 // The value of a created tag, from the cache where it holds one. Every result is built in the
 // caller's place: this is the path of every refresh, inlined wherever it is called.
-[[gnu::always_inline]] inline BStr ReadCreatedTag(const Page& page, int16_t handle,
-                                                  HostLink& host, HostScratch& scratch) {
+[[gnu::always_inline]] inline BStr readCreatedTag(const Page& page, HostLink& host,
+                                                  HostScratch& scratch, int16_t handle) {
     const ValueCache& cache = page.cache;
-    switch (page.tags.TagUse[static_cast<size_t>(handle - 1)]) {
+    switch (page.tags.use(handle)) {
         case kAsciiUse: {
             int16_t k = cache.FindAsciiSlot(handle);
             if (k >= 0) return cache.GetAsciiValue(k);
@@ -41,7 +42,7 @@ namespace {
         }
         case kRealUse: {
             int16_t k = cache.FindRealSlot(handle);
-            if (k >= 0) return cache.GetRealText(k);
+            if (k >= 0) return cache.getRealText(k);
             break;
         }
         case kSumUse:
@@ -49,22 +50,22 @@ namespace {
         default:
             return {};
     }
-    return ReadFromHost(page, handle, host, scratch);
+    return readFromHost(page, host, scratch, handle);
 }
 
 // The first read after registrations: their handles first, then the value.
-[[gnu::noinline]] BStr CreateThenRead(Page& page, int16_t handle, HostLink& host,
-                                      HostScratch& scratch) {
-    if (std::optional<BStr> failure = CreatePendingHandles(page, handle, host, scratch))
+[[gnu::noinline]] BStr createThenRead(Page& page, HostLink& host, HostScratch& scratch,
+                                      int16_t handle) {
+    if (std::optional<BStr> failure = createPendingHandles(page, host, scratch, handle))
         return *failure;
-    return ReadCreatedTag(page, handle, host, scratch);
+    return readCreatedTag(page, host, scratch, handle);
 }
 
 }  // namespace
 
-void SortIntoFetchLists(Page& page, int16_t handle) {
+void sortIntoFetchLists(Page& page, int16_t handle) {
     if (handle < 1 || handle > kTagEntries) return;
-    switch (page.tags.TagUse[static_cast<size_t>(handle - 1)]) {
+    switch (page.tags.use(handle)) {
         case kAsciiUse:
             page.cache.appendAscii(handle);
             break;
@@ -77,12 +78,10 @@ void SortIntoFetchLists(Page& page, int16_t handle) {
 }
 
 __attribute__((no_stack_protector))
-BStr ReadTag(PageTable& pages, int16_t handle, int16_t p, HostLink& host, HostScratch& scratch) {
-    if (handle < 1 || !pages.inUse(p) || handle > pages[p].TagCnt)
-        return kInvalidEntry;
-    Page& page = pages[p];
-    if (page.TagCnt > page.CreatedCnt) return CreateThenRead(page, handle, host, scratch);
-    return ReadCreatedTag(page, handle, host, scratch);
+BStr readTag(Page& page, HostLink& host, HostScratch& scratch, int16_t handle) {
+    if (handle < 1 || handle > page.tags.count()) return kInvalidEntry;
+    if (page.tags.hasPending()) return createThenRead(page, host, scratch, handle);
+    return readCreatedTag(page, host, scratch, handle);
 }
 
 }  // namespace vantry

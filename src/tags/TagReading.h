@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "automation/BStr.h"
-#include "core/HostScratch.h"
-#include "core/PageTable.h"
+#include "model/HostScratch.h"
+#include "model/Page.h"
 #include "hostlink/HostLink.h"
 
 namespace vantry {
@@ -15,10 +15,10 @@ constexpr int16_t kAsciiUse = 1;
 constexpr int16_t kRealUse = 2;
 constexpr int16_t kCreateBatch = 400;  // tags per hchcrea call
 
-// The value of tag `handle` on page p as text, or a failure text beginning with "%".
-BStr ReadTag(PageTable& pages, int16_t handle, int16_t p, HostLink& host, HostScratch& scratch);
+// The value of tag `handle` as text, or a failure text beginning with "%".
+BStr readTag(Page& page, HostLink& host, HostScratch& scratch, int16_t handle);
 
 // Puts a tag into the fetch list of its kind (ASCII or real); other kinds go into neither.
-void SortIntoFetchLists(Page& page, int16_t handle);
+void sortIntoFetchLists(Page& page, int16_t handle);
 
 }  // namespace vantry

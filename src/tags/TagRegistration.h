@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "automation/BStr.h"
-#include "core/HostScratch.h"
-#include "core/PageTable.h"
+#include "model/HostScratch.h"
+#include "model/Page.h"
 #include "hostlink/HostLink.h"
 
 namespace vantry {
@@ -14,10 +14,9 @@ namespace vantry {
 constexpr int16_t kSumUse = 4096;   // sum tag: reads answer "SUM USE OK"
 constexpr int16_t kSumExtra = 30;   // the extra value stored with a sum tag
 
-// The registration proper: the new handle (1 to 1200), -5 for a page that fails the in-use
-// check, -4 for a full page, -1 when the library refused the name with a status, -2 when it
-// answered with a message.
-int16_t RegisterTag(PageTable& pages, int16_t p, HostLink& host, HostScratch& scratch,
-                    const BStr& name, int16_t detail, int16_t use, int16_t extra);
+// The registration proper on a page in use: the new handle (1 to 1200), -4 for a full page,
+// -1 when the library refused the name with a status, -2 when it answered with a message.
+int16_t registerTag(Page& page, HostLink& host, HostScratch& scratch, const BStr& name,
+                    int16_t detail, int16_t use, int16_t extra);
 
 }  // namespace vantry

@@ -5,11 +5,10 @@
 
 namespace vantry {
 
-BStr WriteTag(const PageTable& pages, const BStr& data, int16_t handle, int16_t subHandle,
-              int16_t p, HostLink& host, HostScratch& scratch) {
-    if (handle <= 0 || !pages.inUse(p) || handle > pages[p].CreatedCnt)
-        return kInvalidEntry;
-    const Page& page = pages[p];
+BStr writeTag(const Page& page, HostLink& host, HostScratch& scratch, const BStr& data,
+              int16_t handle, int16_t subHandle) {
+    if (handle <= 0 || handle > page.tags.created()) return kInvalidEntry;
+    const int32_t node = page.link.node();
 
     HostText& value = scratch.Texts[0].put(data);
     int32_t valueLen = value.length();
@@ -21,9 +20,9 @@ BStr WriteTag(const PageTable& pages, const BStr& data, int16_t handle, int16_t 
     int16_t tagHandle = handle;
     int16_t sub = subHandle;
     int16_t status = host.hcputas(&tagHandle, &sub, value.data(), &valueLen, err.data(), &errLen,
-                                  reply.data(), &replyLen, page.NodeNdx);
+                                  reply.data(), &replyLen, node);
     if (status != 0)
-        return LinkErrorText(tagHandle, page.NodeNdx, status, u" PUTAS ", page.CreatedCnt);
+        return linkErrorText(tagHandle, node, status, u" PUTAS ", page.tags.created());
     if (errLen != 0) return u"%" + err.cut(errLen);
     return reply.cut(replyLen);
 }

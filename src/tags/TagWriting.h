@@ -4,15 +4,15 @@
 #include <cstdint>
 
 #include "automation/BStr.h"
-#include "core/HostScratch.h"
-#include "core/PageTable.h"
+#include "model/HostScratch.h"
+#include "model/Page.h"
 #include "hostlink/HostLink.h"
 
 namespace vantry {
 
 // The host's reply, or a failure text beginning with "%". Only tags whose host handles exist
-// (1 to CreatedCnt) can be written. Changes nothing in the page.
-BStr WriteTag(const PageTable& pages, const BStr& data, int16_t handle, int16_t subHandle,
-              int16_t p, HostLink& host, HostScratch& scratch);
+// (1 to the created count) can be written. Changes nothing in the page.
+BStr writeTag(const Page& page, HostLink& host, HostScratch& scratch, const BStr& data,
+              int16_t handle, int16_t subHandle);
 
 }  // namespace vantry

@@ -11,22 +11,22 @@ namespace vantry {
 static_assert(decltype(HostScratch::Values)::size == kValueBufSize);
 
 int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch) {
-    ValueCache& cache = page.cache;
     auto& statuses = scratch.Statuses.items;
     statuses.fill(0);
     HostBuffer<kValueBufSize>& values = scratch.Values.clear();
-    int32_t collected = 0;  // characters appended so far; only the first 20000 are kept
-    int16_t done = 0;
-    int16_t status = 0;
+    const int32_t node = page.link.node();
 
-    try {
-        while (done < cache.AsciiCnt) {
-            const int16_t n = std::min<int16_t>(cache.AsciiCnt - done, kAsciiBatch);
+    return page.cache.fetchAscii([&](const AsciiFetchBuffers& list) {
+        int32_t collected = 0;  // characters appended so far; only the first 20000 are kept
+        int16_t done = 0;
+        int16_t status = 0;
+        while (done < list.count) {
+            const int16_t n = std::min<int16_t>(list.count - done, kAsciiBatch);
             int16_t count = n;
             int32_t bufSize = kValueBufSize;
             int16_t returned = 0;
-            status = host.hcgetas(&count, &bufSize, &cache.AsciiList[done], statuses.data(),
-                                  &returned, values.data(), &cache.AsciiLen[done], page.NodeNdx);
+            status = host.hcgetas(&count, &bufSize, list.handles + done, statuses.data(),
+                                  &returned, values.data(), list.lengths + done, node);
             if (status != 0) break;
             if (returned < 1 || returned > n) {
                 status = kNoProgress;
@@ -35,47 +35,29 @@ int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch) {
 
             int32_t sum = 0;
             for (int16_t i = done; i < done + returned; ++i) {
-                if (cache.AsciiLen[i] < 0) throw AutomationError::invalidArgument();
-                sum += cache.AsciiLen[i];
+                if (list.lengths[i] < 0) throw AutomationError::invalidArgument();
+                sum += list.lengths[i];
             }
             size_t take = cutCount(kValueBufSize, sum);
             if (collected < kAsciiBufSize) {
                 size_t room = static_cast<size_t>(kAsciiBufSize - collected);
-                std::memcpy(cache.AsciiBuf.data() + collected, values.data(), std::min(take, room));
+                std::memcpy(list.text + collected, values.data(), std::min(take, room));
             }
             collected += static_cast<int32_t>(take);
             done += returned;
         }
-    } catch (...) {
-        cache.emptyAscii();
-        throw;
-    }
-
-    // Blanks after the last value, also after a failure (the list is empty then).
-    int32_t kept = std::min(collected, kAsciiBufSize);
-    std::fill(cache.AsciiBuf.begin() + kept, cache.AsciiBuf.end(), ' ');
-    if (status != 0) cache.emptyAscii();
-    cache.indexAscii();
-    return status;
+        // Blanks after the last value, also after a failure (the list is emptied then).
+        int32_t kept = std::min(collected, kAsciiBufSize);
+        std::fill(list.text + kept, list.text + kAsciiBufSize, ' ');
+        return status;
+    });
 }
 
 int16_t FetchRealValues(Page& page, HostLink& host) {
-    ValueCache& cache = page.cache;
-    // The count itself: a library that fills fewer values lowers it, so positions it left
-    // alone are not served. It can never make the list longer than it was.
-    const int16_t asked = cache.RealCnt;
-    int16_t status = 0;
-    try {
-        status = host.hcgetre(&cache.RealCnt, cache.RealList.data(), cache.RealVal.data(),
-                              page.NodeNdx);
-    } catch (...) {
-        cache.emptyReal();
-        throw;
-    }
-    cache.RealCnt = std::clamp<int16_t>(cache.RealCnt, 0, asked);
-    if (status != 0) cache.emptyReal();
-    cache.indexReal();
-    return status;
+    const int32_t node = page.link.node();
+    return page.cache.fetchReal([&](const RealFetchBuffers& list) {
+        return host.hcgetre(list.count, list.handles, list.values, node);
+    });
 }
 
 }  // namespace vantry

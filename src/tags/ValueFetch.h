@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/HostScratch.h"
-#include "core/PageTable.h"
+#include "model/HostScratch.h"
+#include "model/Page.h"
 #include "hostlink/HostLink.h"
 
 namespace vantry {
@@ -17,12 +17,12 @@ constexpr int16_t kNoProgress = 32767;
 constexpr int16_t kAsciiBatch = 100;      // handles per hcgetas call
 constexpr int16_t kValueBufSize = 600;    // characters of a value buffer
 
-// Reads the values of the whole ASCII fetch list into AsciiBuf and AsciiLen, in calls of at
+// Reads the values of the whole ASCII fetch list into the cache, in calls of at
 // most 100 handles. 0, or the status that stopped it; the list is then empty. A negative
 // length from the library empties the list and raises AutomationError (invalid argument).
 int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch);
 
-// Reads the values of the whole real fetch list into RealVal, in one call. 0, or the status
+// Reads the values of the whole real fetch list into the cache, in one call. 0, or the status
 // of the call; the list is then empty.
 int16_t FetchRealValues(Page& page, HostLink& host);
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "automation/TextConversion.h"
-#include "hostlink/LoadedHostLink.h"
+#include "platform/LoadedHostLink.h"
 #include "platform/Platform.h"
 
 namespace vantry {

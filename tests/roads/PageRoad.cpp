@@ -245,12 +245,12 @@ private:
             unsound("GetTag(" + std::to_string(h) + ") answered " + shown(value) + ", which " + name +
                     " (use " + std::to_string(use) + ") never had; the host's handle " +
                     std::to_string(h) + " on the page's node is " +
-                    hostTagOf(c.page(p.index).NodeNdx, h));
+                    hostTagOf(c.page(p.index).link.node(), h));
     }
 
     bool spoiled(const Client& c, HeldPage& p, int16_t h) {
         char name[64];
-        if (hostsim_handle_tag(c.page(p.index).NodeNdx, h, name, sizeof name) == 0) p.spoiled.insert(h);
+        if (hostsim_handle_tag(c.page(p.index).link.node(), h, name, sizeof name) == 0) p.spoiled.insert(h);
         return p.spoiled.count(h) > 0;
     }
 
@@ -418,9 +418,9 @@ private:
                                std::to_string(DBInterfaceProbe::pages(*clients_[ci]->db).PageCnt);
             for (int16_t k = 0; k < kPageCount; ++k) {
                 const Page& page = clients_[ci]->page(k);
-                line += " | p" + std::to_string(k) + " node " + std::to_string(page.NodeNdx) +
-                        (page.PageOpen ? " open" : "") + " tags " + std::to_string(page.TagCnt) +
-                        " created " + std::to_string(page.CreatedCnt);
+                line += " | p" + std::to_string(k) + " node " + std::to_string(page.link.node()) +
+                        (page.link.isOpen() ? " open" : "") + " tags " + std::to_string(page.tags.count()) +
+                        " created " + std::to_string(page.tags.created());
             }
             outcome_.road.push_back(line);
         }
@@ -432,7 +432,7 @@ private:
         for (size_t ci = 0; ci < clients_.size(); ++ci) {
             const Client& c = *clients_[ci];
             for (int16_t k = 0; k < kPageCount; ++k) {
-                int32_t node = c.page(k).NodeNdx;
+                int32_t node = c.page(k).link.node();
                 if (node <= 0) continue;
                 if (c.watch->held().count(node) == 0)
                     unsound(who(ci, k) + " keeps node " + std::to_string(node) + ", which it has ended");
@@ -448,11 +448,11 @@ private:
             const Client& c = *clients_[ci];
             for (int16_t k = 0; k < kPageCount; ++k) {
                 const Page& page = c.page(k);
-                if (page.NodeNdx <= 0 || !page.PageOpen) continue;
-                int held = hostsim_handle_count(page.NodeNdx);
-                if (held != page.CreatedCnt)
-                    unsound(who(ci, k) + " is open and counts " + std::to_string(page.CreatedCnt) +
-                            " created tags, but its node " + std::to_string(page.NodeNdx) + " holds " +
+                if (page.link.node() <= 0 || !page.link.isOpen()) continue;
+                int held = hostsim_handle_count(page.link.node());
+                if (held != page.tags.created())
+                    unsound(who(ci, k) + " is open and counts " + std::to_string(page.tags.created()) +
+                            " created tags, but its node " + std::to_string(page.link.node()) + " holds " +
                             std::to_string(held) + " handles");
             }
         }
@@ -464,19 +464,19 @@ private:
         HeldPage* p = heldPage(c, index);
         if (!p || index < 0) return;
         const Page& page = c.page(index);
-        if (page.NodeNdx <= 0 || c.watch->held().count(page.NodeNdx) == 0) return;
-        const int16_t last = std::min<int16_t>(page.CreatedCnt, static_cast<int16_t>(p->names.size()));
+        if (page.link.node() <= 0 || c.watch->held().count(page.link.node()) == 0) return;
+        const int16_t last = std::min<int16_t>(page.tags.created(), static_cast<int16_t>(p->names.size()));
         for (int16_t h = 1; h <= last; ++h) {
             char name[64] = {};
-            int known = hostsim_handle_tag(page.NodeNdx, h, name, sizeof name);
+            int known = hostsim_handle_tag(page.link.node(), h, name, sizeof name);
             if (known == 0) {
                 p->spoiled.insert(h);
             } else if (known < 0) {
                 unsound(who(ci, index) + " counts handle " + std::to_string(h) + " as created, but node " +
-                        std::to_string(page.NodeNdx) + " has no such handle");
+                        std::to_string(page.link.node()) + " has no such handle");
             } else if (p->names[h - 1] != name) {
                 unsound(who(ci, index) + " registered " + p->names[h - 1] + " as handle " + std::to_string(h) +
-                        ", but node " + std::to_string(page.NodeNdx) + "'s handle " + std::to_string(h) +
+                        ", but node " + std::to_string(page.link.node()) + "'s handle " + std::to_string(h) +
                         " is " + name);
             }
         }

@@ -88,6 +88,79 @@ ScriptedHost::ScriptedHost() {
     onHcdmove = [](int16_t*, int16_t*, void*, int32_t) { return int16_t(0); };
 }
 
+namespace {
+
+// The names of what each entry point's record keeps, in the order it keeps them: the scalars
+// of `ints` and `intsOut`, then the buffers and lists of `bufferAddresses` (the first of
+// them also in `buffers`).
+struct RecordNames {
+    std::string_view entry;
+    std::vector<std::string_view> ints;
+    std::vector<std::string_view> addresses;
+};
+
+const std::vector<RecordNames>& recordNames() {
+    static const std::vector<RecordNames> names = {
+        {"GetNodeNdx", {"node"}, {}},
+        {"hciintr", {"connectLen", "mode", "msgLen"}, {"connect", "msg"}},
+        {"hcbeuser", {"domainLen", "userLen", "msgLen"}, {"domain", "user", "msg"}},
+        {"hchdele", {"count"}, {}},
+        {"GetLastComMsg", {"msgLen"}, {"msg"}},
+        {"hcnm2id", {"nameLen", "msgLen"}, {"name", "msg", "tagId"}},
+        {"hchcrea", {"detail", "count", "textLen", "problems"},
+         {"text", "msg", "tagIds", "statuses", "uses", "extras"}},
+        {"hcgetas", {"count", "bufSize", "returned"}, {"values", "statuses", "lengths", "handles"}},
+        {"hcgetre", {"count"}, {"values", "handles"}},
+        {"hcputas", {"handle", "subHandle", "valueLen", "errLen", "replyLen"},
+         {"value", "err", "reply"}},
+        {"hcqupdt", {"maxCount", "count"}, {"handles", "scratch"}},
+        {"HSleep", {"milliseconds"}, {}},
+        {"hchndnl", {"handle", "subHandle", "direction", "choiceLen", "errLen"}, {"choice", "err"}},
+        {"hcientr", {"handle", "subHandle", "number1", "promptLen", "number2"}, {"prompt"}},
+        {"hcxdodo", {"handle", "subHandle", "errLen", "replyLen", "thirdLen"},
+         {"err", "reply", "third"}},
+        {"hcdmove", {"detail", "count"}, {"tagIdPair"}},
+    };
+    return names;
+}
+
+size_t position(const std::vector<std::string_view>& names, std::string_view entry,
+                std::string_view parameter) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == parameter) return i;
+    throw std::logic_error(std::string(entry) + " records no " + std::string(parameter));
+}
+
+const RecordNames& namesOf(std::string_view entry) {
+    for (const RecordNames& n : recordNames())
+        if (n.entry == entry) return n;
+    throw std::logic_error("no names for the record of " + std::string(entry));
+}
+
+template <typename T>
+const T& at(const std::vector<T>& items, size_t i, std::string_view entry) {
+    if (i >= items.size()) throw std::logic_error("the record of " + std::string(entry) + " is short");
+    return items[i];
+}
+
+}  // namespace
+
+int32_t HostCall::in(std::string_view parameter) const {
+    return at(ints, position(namesOf(entry).ints, entry, parameter), entry);
+}
+
+int32_t HostCall::out(std::string_view parameter) const {
+    return at(intsOut, position(namesOf(entry).ints, entry, parameter), entry);
+}
+
+const std::string& HostCall::buffer(std::string_view parameter) const {
+    return at(buffers, position(namesOf(entry).addresses, entry, parameter), entry);
+}
+
+const void* HostCall::address(std::string_view parameter) const {
+    return at(bufferAddresses, position(namesOf(entry).addresses, entry, parameter), entry);
+}
+
 size_t ScriptedHost::count(std::string_view entry) const {
     if (!keepCalls) {
         auto total = totals.find(entry);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hostlink/HostLink.h"
-#include "tags/TagTable.h"
+#include "model/TagTable.h"
 
 namespace vantry::testing {
 
@@ -21,9 +21,17 @@ struct HostCall {
     std::vector<int32_t> ints;        // scalar arguments as handed in, in parameter order
     std::vector<int32_t> intsOut;     // the same scalars after the call
     std::vector<std::string> buffers; // every text/buffer argument as handed in, in order
-    std::vector<const void*> bufferAddresses;  // where those buffers were
+    std::vector<const void*> bufferAddresses;  // where those buffers were, then other lists
     std::vector<int16_t> handles;     // hcgetas/hcgetre handles in, hchcrea uses, hcqupdt out
     std::vector<TagIdBlock> ids;      // hchcrea identifiers, hcdmove pair
+
+    // The recording by the entry point's parameter names: a scalar as handed in and as the
+    // library left it, a text or buffer as handed in, and where a buffer or list was. An
+    // unknown name throws std::logic_error.
+    int32_t in(std::string_view parameter) const;
+    int32_t out(std::string_view parameter) const;
+    const std::string& buffer(std::string_view parameter) const;
+    const void* address(std::string_view parameter) const;
 };
 
 class ScriptedHost : public HostLink {

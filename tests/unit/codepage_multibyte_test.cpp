@@ -33,8 +33,8 @@ protected:
 TEST_F(MultiByteCodePage, ANameGoesWithItsByteLengthAndIsStoredWhole) {
     EXPECT_EQ(db->AddTagName(kName, 0, 1, page), 1);
     const testing::HostCall& lookup = host().last("hcnm2id");
-    EXPECT_EQ(lookup.ints[0], 7);
-    EXPECT_EQ(lookup.buffers[0], kNameBytes);
+    EXPECT_EQ(lookup.in("nameLen"), 7);
+    EXPECT_EQ(lookup.buffer("name"), kNameBytes);
     int16_t handle = 1;
     EXPECT_EQ(db->RetTagName(handle, page), kName + BStr(75, u' '));
 }
@@ -45,19 +45,19 @@ TEST_F(MultiByteCodePage, ValuesChoicesAndTheConnectStringGoByBytes) {
     EXPECT_EQ(db->GetTag(1, page), kWord);  // from the cache, cut by the library's byte length
 
     db->PutTag(kWord, 1, page);
-    EXPECT_EQ(host().last("hcputas").ints[2], 4);
-    EXPECT_EQ(host().last("hcputas").buffers[0], kWordBytes);
+    EXPECT_EQ(host().last("hcputas").in("valueLen"), 4);
+    EXPECT_EQ(host().last("hcputas").buffer("value"), kWordBytes);
 
     db->GetChoice(1, kWord, 1, page);
-    EXPECT_EQ(host().last("hchndnl").ints[3], 4);
-    EXPECT_EQ(host().last("hchndnl").buffers[0].substr(0, 5), kWordBytes + " ");
+    EXPECT_EQ(host().last("hchndnl").in("choiceLen"), 4);
+    EXPECT_EQ(host().last("hchndnl").buffer("choice").substr(0, 5), kWordBytes + " ");
 
     db->DBConnect(u"plant=" + kWord);
     db->AddTagName(u"X", 0, 1, page);
     db->GetTag(1, page);  // the page is In use: the next NewPage connects another
     ASSERT_GT(db->NewPage(), 0);
-    EXPECT_EQ(host().last("hciintr").ints[0], 10);
-    EXPECT_EQ(host().last("hciintr").buffers[0], "plant=" + kWordBytes);
+    EXPECT_EQ(host().last("hciintr").in("connectLen"), 10);
+    EXPECT_EQ(host().last("hciintr").buffer("connect"), "plant=" + kWordBytes);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ protected:
     void openPages(int n) {
         for (int16_t k = 0; k < n; ++k) {
             ASSERT_EQ(db->NewPage(), k);
-            pages()[k].CreatedCnt = 1;
+            holdCreatedTags(pages()[k], 1);
         }
     }
     void ticks(int n) {
@@ -28,12 +28,12 @@ TEST_F(IdleTimerTest, PageAboveZeroClosesOnTheTwelfthTick) {
     openPages(2);
     host.clearCalls();
     ticks(11);
-    EXPECT_EQ(pages()[1].IdleTicks, 11);
-    EXPECT_GT(pages()[1].NodeNdx, 0);
+    EXPECT_EQ(pages()[1].link.idleTicks(), 11);
+    EXPECT_GT(pages()[1].link.node(), 0);
     EXPECT_TRUE(host.calls.empty());
     ticks(1);
-    EXPECT_EQ(pages()[1].NodeNdx, 0);
-    EXPECT_EQ(pages()[1].IdleTicks, 11);
+    EXPECT_EQ(pages()[1].link.node(), 0);
+    EXPECT_EQ(pages()[1].link.idleTicks(), 11);
     EXPECT_EQ(host.count("hctintr"), 1u);
     EXPECT_EQ(pages().PageCnt, 1);  // trimmed
     ticks(5);
@@ -43,8 +43,8 @@ TEST_F(IdleTimerTest, PageAboveZeroClosesOnTheTwelfthTick) {
 TEST_F(IdleTimerTest, PageZeroIsNeverClosed) {
     openPages(1);
     ticks(100);
-    EXPECT_GT(pages()[0].NodeNdx, 0);
-    EXPECT_EQ(pages()[0].IdleTicks, 0);
+    EXPECT_GT(pages()[0].link.node(), 0);
+    EXPECT_EQ(pages()[0].link.idleTicks(), 0);
     EXPECT_EQ(host.count("hctintr"), 0u);
 }
 
@@ -68,11 +68,11 @@ TEST_F(IdleTimerTest, UnconnectedPageZeroIsCountedOff) {
 TEST_F(IdleTimerTest, NewPageResetsTheCounter) {
     openPages(2);
     ticks(10);
-    pages()[1].CreatedCnt = 0;  // Ready
+    pages()[1].tags.forget();  // Ready
     EXPECT_EQ(db->NewPage(), 1);
-    EXPECT_EQ(pages()[1].IdleTicks, 0);
+    EXPECT_EQ(pages()[1].link.idleTicks(), 0);
     ticks(11);
-    EXPECT_GT(pages()[1].NodeNdx, 0);
+    EXPECT_GT(pages()[1].link.node(), 0);
 }
 
 // Timers of the manual factory, counted: how many are alive, and how many ticks reached
@@ -129,7 +129,7 @@ TEST_F(IdleTimerTest, ATickThatCannotCloseLeavesThePage) {
         throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
     };
     ticks(1);
-    EXPECT_GT(pages()[1].NodeNdx, 0);
+    EXPECT_GT(pages()[1].link.node(), 0);
     EXPECT_EQ(pages().PageCnt, 2);
 }
 

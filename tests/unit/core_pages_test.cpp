@@ -16,7 +16,7 @@ protected:
 
     PageTable& pages() { return DBInterfaceProbe::mutablePages(*db); }
     // Puts host handles on a page, as a first tag read does.
-    void makeInUse(int16_t p) { pages()[p].CreatedCnt = 1; }
+    void makeInUse(int16_t p) { holdCreatedTags(pages()[p], 1); }
 };
 
 TEST_F(PagesTest, NewObjectHasNoPagesAndEmptyTexts) {
@@ -35,25 +35,25 @@ TEST_F(PagesTest, FirstNewPageConnectsPageZero) {
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele"}));
     const HostCall& open = host.last("hciintr");
     EXPECT_EQ(open.node, 1);
-    EXPECT_EQ(open.ints[0], 10);  // the connect string's length
-    EXPECT_EQ(open.ints[1], 81);  // the mode constant
-    EXPECT_EQ(open.ints[2], 0);   // message length before the call
-    EXPECT_EQ(open.buffers[0], "plant=demo");
+    EXPECT_EQ(open.in("connectLen"), 10);  // the connect string's length
+    EXPECT_EQ(open.in("mode"), 81);  // the mode constant
+    EXPECT_EQ(open.in("msgLen"), 0);   // message length before the call
+    EXPECT_EQ(open.buffer("connect"), "plant=demo");
     EXPECT_EQ(host.last("hchdele").ints, (std::vector<int32_t>{0}));
     EXPECT_EQ(db->GetLastErrMsg(), u"Last Open OK");
     EXPECT_EQ(pages().PageCnt, 1);
-    EXPECT_TRUE(pages()[0].PageOpen);
+    EXPECT_TRUE(pages()[0].link.isOpen());
 }
 
 TEST_F(PagesTest, ReadyPageIsReusedWithoutHostCall) {
     ASSERT_EQ(db->NewPage(), 0);
     host.clearCalls();
-    pages()[0].IdleTicks = 7;
-    pages()[0].PageDetail = 1;
+    setIdleTicks(pages()[0], 7);
+    setDetail(pages()[0], 1);
     EXPECT_EQ(db->NewPage(), 0);
     EXPECT_TRUE(host.calls.empty());
-    EXPECT_EQ(pages()[0].IdleTicks, 0);
-    EXPECT_EQ(pages()[0].PageDetail, 0);
+    EXPECT_EQ(pages()[0].link.idleTicks(), 0);
+    EXPECT_EQ(pages()[0].link.detail(), 0);
 
     makeInUse(0);
     EXPECT_EQ(db->NewPage(), 1);
@@ -64,12 +64,12 @@ TEST_F(PagesTest, ReuseChoosesTheHighestReadyPageAndResetsAll) {
     ASSERT_EQ(db->NewPage(), 0);
     makeInUse(0);
     ASSERT_EQ(db->NewPage(), 1);
-    pages()[0].CreatedCnt = 0;  // both Ready now
-    pages()[0].IdleTicks = 5;
-    pages()[1].IdleTicks = 6;
+    pages()[0].tags.forget();  // both Ready now
+    setIdleTicks(pages()[0], 5);
+    setIdleTicks(pages()[1], 6);
     EXPECT_EQ(db->NewPage(), 1);
-    EXPECT_EQ(pages()[0].IdleTicks, 0);
-    EXPECT_EQ(pages()[1].IdleTicks, 0);
+    EXPECT_EQ(pages()[0].link.idleTicks(), 0);
+    EXPECT_EQ(pages()[1].link.idleTicks(), 0);
 }
 
 TEST_F(PagesTest, ReconnectConnectsEveryClosedPageAndReturnsTheHighest) {
@@ -79,13 +79,13 @@ TEST_F(PagesTest, ReconnectConnectsEveryClosedPageAndReturnsTheHighest) {
     }
     db->DBClose(1);
     db->DBClose(2);
-    pages()[1].CreatedCnt = 0;
-    pages()[2].CreatedCnt = 0;
+    pages()[1].tags.forget();
+    pages()[2].tags.forget();
     host.clearCalls();
     EXPECT_EQ(db->NewPage(), 2);
     EXPECT_EQ(host.count("hciintr"), 2u);
-    EXPECT_GT(pages()[1].NodeNdx, 0);
-    EXPECT_GT(pages()[2].NodeNdx, 0);
+    EXPECT_GT(pages()[1].link.node(), 0);
+    EXPECT_GT(pages()[2].link.node(), 0);
     EXPECT_EQ(pages().PageCnt, 4);
 }
 
@@ -120,8 +120,8 @@ TEST_F(PagesTest, RefusedConnectionGivesUpTheNodeItEnded) {
     EXPECT_EQ(host.last("hctintr").node, 1);
     EXPECT_EQ(pages().PageCnt, 0);
     // The library may hand node 1 to anyone now: the page no longer holds it.
-    EXPECT_EQ(pages()[0].NodeNdx, 0);
-    EXPECT_FALSE(pages()[0].PageOpen);
+    EXPECT_EQ(pages()[0].link.node(), 0);
+    EXPECT_FALSE(pages()[0].link.isOpen());
 }
 
 TEST_F(PagesTest, MessageLengthAboveTheBufferGivesTheWholeBuffer) {
@@ -139,8 +139,8 @@ TEST_F(PagesTest, FailedHandleCleanupEndsTheConnectionAndClosesTheFlag) {
     EXPECT_EQ(db->NewPage(), -12);  // a negative status stays negative: never a page index
     EXPECT_EQ(db->GetLastErrMsg(), u"H_HDELE Sys Err -12");
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele", "hctintr"}));
-    EXPECT_FALSE(pages()[0].PageOpen);  // a dead connection is never handed out again
-    EXPECT_EQ(pages()[0].NodeNdx, 0);
+    EXPECT_FALSE(pages()[0].link.isOpen());  // a dead connection is never handed out again
+    EXPECT_EQ(pages()[0].link.node(), 0);
 }
 
 // The library hands an ended node to the next page or object that asks: once a page has
@@ -182,7 +182,7 @@ TEST_F(PagesTest, ARefusedReconnectIsTriedAgainByTheNextNewPage) {
     EXPECT_EQ(db->NewPage(), -4);
     host.onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
     EXPECT_EQ(db->NewPage(), 1);
-    EXPECT_TRUE(pages()[1].PageOpen);
+    EXPECT_TRUE(pages()[1].link.isOpen());
     EXPECT_EQ(pages().PageCnt, 2);
 }
 
@@ -191,8 +191,8 @@ TEST_F(PagesTest, UserChangeGoesWithEveryNewConnection) {
     ASSERT_EQ(db->NewPage(), 0);
     const HostCall& user = host.last("hcbeuser");
     EXPECT_EQ(user.ints, (std::vector<int32_t>{5, 8, 0}));
-    EXPECT_EQ(user.buffers[0], "PLANT");
-    EXPECT_EQ(user.buffers[1], "operator");
+    EXPECT_EQ(user.buffer("domain"), "PLANT");
+    EXPECT_EQ(user.buffer("user"), "operator");
     EXPECT_EQ(user.node, 1);
 }
 
@@ -205,7 +205,7 @@ TEST_F(PagesTest, RefusedUserChangeStillGivesAUsablePage) {
     EXPECT_EQ(db->NewPage(), 0);
     EXPECT_EQ(db->GetLastErrMsg(), u"DoDBConnect BeUser- no such user");
     EXPECT_EQ(host.count("hctintr"), 0u);
-    EXPECT_TRUE(pages()[0].PageOpen);
+    EXPECT_TRUE(pages()[0].link.isOpen());
 }
 
 TEST_F(PagesTest, EmptyUserNameMakesNoUserChange) {
@@ -273,8 +273,8 @@ TEST_F(PagesTest, FaultInTheReconnectScanEndsItAtTheFaultingPage) {
     host.beforeCall = nullptr;
     // Page 1 was connected and counted; page 2, whose index nobody would receive, was not.
     EXPECT_EQ(host.count("GetNodeNdx"), 1u);
-    EXPECT_TRUE(pages()[1].PageOpen);
-    EXPECT_EQ(pages()[2].NodeNdx, 0);
+    EXPECT_TRUE(pages()[1].link.isOpen());
+    EXPECT_EQ(pages()[2].link.node(), 0);
     EXPECT_EQ(db->NewPage(), 1);  // the open page is handed out as Ready
 }
 
@@ -304,14 +304,14 @@ TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
     // page is not Ready, and its connection is ended.
     EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr"}));
     EXPECT_EQ(host.last("hctintr").node, 1);
-    EXPECT_FALSE(pages()[0].PageOpen);
-    EXPECT_EQ(pages()[0].NodeNdx, 0);
+    EXPECT_FALSE(pages()[0].link.isOpen());
+    EXPECT_EQ(pages()[0].link.node(), 0);
 
     host.onHchdele = [](int16_t*, int32_t) { return int16_t(0); };
     host.clearCalls();
     EXPECT_EQ(db->NewPage(), 0);  // connected afresh
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele"}));
-    EXPECT_TRUE(pages()[0].PageOpen);
+    EXPECT_TRUE(pages()[0].link.isOpen());
 
     // A closed page has no connection to end.
     db->DBClose(0);
@@ -324,21 +324,20 @@ TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
 TEST_F(PagesTest, PageDoneForgetsTagsAndKeepsTheConnection) {
     ASSERT_EQ(db->NewPage(), 0);
     Page& page = pages()[0];
-    page.TagCnt = 3;
-    page.CreatedCnt = 3;
-    page.updates.UpdCnt = 2;
-    page.PageDetail = 1;
+    holdCreatedTags(page, 3);
+    queueUpdates(page, {2, 3});
+    setDetail(page, 1);
     int16_t index = 0;
     EXPECT_EQ(db->HandleCnt(index), 3);
     host.clearCalls();
     EXPECT_EQ(db->PageDone(0), 0);
     EXPECT_EQ(host.entries(), (Strings{"hchdele"}));
-    EXPECT_EQ(host.last("hchdele").ints[0], 0);
+    EXPECT_EQ(host.last("hchdele").in("count"), 0);
     EXPECT_EQ(db->HandleCnt(index), 0);
-    EXPECT_EQ(page.CreatedCnt, 0);
-    EXPECT_EQ(page.updates.UpdCnt, 0);
-    EXPECT_EQ(page.PageDetail, 0);
-    EXPECT_EQ(page.NodeNdx, 1);
+    EXPECT_EQ(page.tags.created(), 0);
+    EXPECT_EQ(page.updates.count(), 0);
+    EXPECT_EQ(page.link.detail(), 0);
+    EXPECT_EQ(page.link.node(), 1);
     host.clearCalls();
     EXPECT_EQ(db->NewPage(), 0);
     EXPECT_TRUE(host.calls.empty());
@@ -355,7 +354,7 @@ TEST_F(PagesTest, PageDoneReportsTheNegatedStatus) {
     EXPECT_EQ(db->PageDone(3), 3);
     host.onHchdele = [](int16_t*, int32_t) { return int16_t(9); };
     EXPECT_EQ(db->PageDone(2), -9);
-    EXPECT_EQ(pages()[2].CreatedCnt, 0);  // already emptied
+    EXPECT_EQ(pages()[2].tags.created(), 0);  // already emptied
 }
 
 TEST_F(PagesTest, BadIndicesChangeNothing) {
@@ -376,8 +375,8 @@ TEST_F(PagesTest, DBCloseEndsTheConnectionWhateverTheStatus) {
     host.onHctintr = [](int32_t) { return int16_t(5); };
     EXPECT_EQ(db->DBClose(0), 5);
     EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr"}));
-    EXPECT_EQ(pages()[0].NodeNdx, 0);
-    EXPECT_FALSE(pages()[0].PageOpen);
+    EXPECT_EQ(pages()[0].link.node(), 0);
+    EXPECT_FALSE(pages()[0].link.isOpen());
     // A page without a connection still goes to the library, with node 0.
     host.clearCalls();
     host.onHctintr = [](int32_t) { return int16_t(0); };
@@ -388,7 +387,7 @@ TEST_F(PagesTest, DBCloseEndsTheConnectionWhateverTheStatus) {
 TEST_F(PagesTest, ConnectStringIsStoredAsGiven) {
     EXPECT_EQ(db->DBConnect(u""), 0);
     ASSERT_EQ(db->NewPage(), 0);
-    EXPECT_EQ(host.last("hciintr").ints[0], 0);
+    EXPECT_EQ(host.last("hciintr").in("connectLen"), 0);
     BStr text(25, u'c');
     EXPECT_EQ(db->DBConnect(text), 0);
     EXPECT_EQ(db->ConnectString(), text);
@@ -403,7 +402,7 @@ TEST_F(PagesTest, DestructionClosesOnlyConnectedPagesBelowTheCount) {
         makeInUse(k);
     }
     db->DBClose(1);
-    pages()[4].NodeNdx = 9;  // outside the count: never looked at
+    pages()[4].link.take(9);  // outside the count: never looked at
     host.clearCalls();
     db.reset();
     EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr", "hchdele", "hctintr"}));
@@ -426,7 +425,7 @@ TEST_F(PagesTest, MissingLibraryRaisesAndALaterCallTriesAgain) {
 TEST_F(PagesTest, LastComMsgIsTheLibrarysOwn) {
     host.lastComMsg = "link up";
     EXPECT_EQ(db->LastComMsg(), u"link up");
-    EXPECT_EQ(host.last("GetLastComMsg").ints[0], 0);
+    EXPECT_EQ(host.last("GetLastComMsg").in("msgLen"), 0);
     host.lastComMsg.clear();
     EXPECT_EQ(db->LastComMsg(), u"");
     host.onGetLastComMsg = [](char*, int16_t* msgLen) {

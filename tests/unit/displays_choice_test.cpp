@@ -32,7 +32,7 @@ TEST_F(GetChoiceTest, ChecksThePageBeforeTheHandle) {
             case Refusal::None:
                 ASSERT_EQ(host.entries(), std::vector<std::string>{"hchndnl"});
                 EXPECT_EQ(host.last("hchndnl").node, nodeOf(c.PageNdx));
-                EXPECT_EQ(host.last("hchndnl").ints[0], c.Handle);
+                EXPECT_EQ(host.last("hchndnl").in("handle"), c.Handle);
                 continue;
         }
         EXPECT_TRUE(host.calls.empty());
@@ -58,8 +58,8 @@ TEST_F(GetChoiceTest, PresetsTheChoiceBufferWithTheCurrentChoice) {
         const auto& call = host.last("hchndnl");
         // handle, sub-handle, direction, choice length, error-text length
         EXPECT_EQ(call.ints, (std::vector<int32_t>{2, 0, -1, c.choiceLen, 0}));
-        EXPECT_EQ(call.buffers[0], c.buffer);
-        EXPECT_EQ(call.buffers[1], std::string(120, '\0'));
+        EXPECT_EQ(call.buffer("choice"), c.buffer);
+        EXPECT_EQ(call.buffer("err"), std::string(120, '\0'));
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(EntryPromptTest, ChecksThePageBeforeTheHandle) {
             case Refusal::None:
                 ASSERT_EQ(host.entries(), std::vector<std::string>{"hcientr"});
                 EXPECT_EQ(host.last("hcientr").node, nodeOf(c.PageNdx));
-                EXPECT_EQ(host.last("hcientr").ints[0], c.Handle);
+                EXPECT_EQ(host.last("hcientr").in("handle"), c.Handle);
                 continue;
         }
         EXPECT_TRUE(host.calls.empty());
@@ -136,15 +136,15 @@ TEST_F(EntryPromptTest, HandsTheLibraryTheWhateverPreset) {
     const auto& call = host.last("hcientr");
     // handle, sub-handle, first number, prompt length, second number
     EXPECT_EQ(call.ints, (std::vector<int32_t>{3, 0, 0, 0, 0}));
-    EXPECT_EQ(call.buffers[0], blanksAfter("Whatever", 80));
+    EXPECT_EQ(call.buffer("prompt"), blanksAfter("Whatever", 80));
 }
 
 TEST_F(EntryPromptTest, ThePrivateFormPassesItsSubHandle) {
     const PageTable& pages = DBInterfaceProbe::pages(db);
     auto scratch = std::make_unique<HostScratch>();
-    entryPrompt(host, *scratch, pages, 2, 9, 0);
+    entryPrompt(pages[0], host, *scratch, 2, 9);
     EXPECT_EQ(host.last("hcientr").ints, (std::vector<int32_t>{2, 9, 0, 0, 0}));
-    EXPECT_EQ(entryPrompt(host, *scratch, pages, 1, 9, 1), u"%Invalid Handle");
+    EXPECT_EQ(entryPrompt(pages[1], host, *scratch, 1, 9), u"%Invalid Handle");
 }
 
 TEST_F(EntryPromptTest, ResultTexts) {

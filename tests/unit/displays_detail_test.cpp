@@ -24,7 +24,7 @@ TEST_F(SetDetailTest, ChecksThePageBeforeTheHandleWithoutPercent) {
             case Refusal::None:
                 ASSERT_EQ(host.entries(), std::vector<std::string>{"hcxdodo"});
                 EXPECT_EQ(host.last("hcxdodo").node, nodeOf(c.PageNdx));
-                EXPECT_EQ(host.last("hcxdodo").ints[0], c.Handle);
+                EXPECT_EQ(host.last("hcxdodo").in("handle"), c.Handle);
                 continue;
         }
         EXPECT_TRUE(host.calls.empty());

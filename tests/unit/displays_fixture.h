@@ -26,30 +26,32 @@ protected:
     void SetUp() override {
         ASSERT_EQ(db.NewPage(), 0);
         PageTable& table = DBInterfaceProbe::mutablePages(db);
-        table[0].TagCnt = 3;
-        table[0].CreatedCnt = 3;
+        testing::holdCreatedTags(table[0], 3);
         ASSERT_EQ(db.NewPage(), 1);
         ASSERT_EQ(table.PageCnt, 2);
-        ASSERT_EQ(table[0].NodeNdx, kNode0);
-        ASSERT_EQ(table[1].NodeNdx, kNode1);
+        ASSERT_EQ(table[0].link.node(), kNode0);
+        ASSERT_EQ(table[1].link.node(), kNode1);
 
         // Something in the cache and the update queue for a member to disturb.
         ValueCache& cache = table[0].cache;
-        cache.AsciiCnt = 1;
-        cache.AsciiList[0] = 1;
-        cache.AsciiLen[0] = 2;
-        cache.AsciiBuf[0] = 'A';
-        cache.AsciiBuf[1] = '1';
-        cache.RealCnt = 1;
-        cache.RealList[0] = 2;
-        cache.RealVal[0] = 2.5;
-        table[0].updates.UpdCnt = 1;
-        table[0].updates.UpdList[0] = 3;
+        cache.appendAscii(1);
+        cache.fetchAscii([](const AsciiFetchBuffers& list) {
+            list.lengths[0] = 2;
+            list.text[0] = 'A';
+            list.text[1] = '1';
+            return int16_t(0);
+        });
+        cache.appendReal(2);
+        cache.fetchReal([](const RealFetchBuffers& list) {
+            list.values[0] = 2.5;
+            return int16_t(0);
+        });
+        testing::queueUpdates(table[0], {3});
 
         // A connection attempt that the host refuses leaves a LastMsg that no display member
         // could produce; page 2 stays outside the count. Page 1 is held meanwhile so that
         // NewPage does not hand it out again.
-        table[1].CreatedCnt = 1;
+        testing::holdCreatedTags(table[1], 1);
         auto healthy = host.onHciintr;
         host.onHciintr = [](char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
             testing::writeText(msg, 140, msgLen, "link refused");
@@ -57,7 +59,7 @@ protected:
         };
         ASSERT_EQ(db.NewPage(), -5);
         host.onHciintr = healthy;
-        table[1].CreatedCnt = 0;
+        table[1].tags.forget();
         ASSERT_EQ(table.PageCnt, 2);
         lastMsgBefore = db.GetLastErrMsg();
         ASSERT_EQ(lastMsgBefore, u"DoDBConnect - link refused");
@@ -73,28 +75,7 @@ protected:
     static int32_t nodeOf(int16_t PageNdx) { return PageNdx == 0 ? kNode0 : kNode1; }
 
     static bool samePages(const PageTable& a, const PageTable& b) {
-        if (a.PageCnt != b.PageCnt) return false;
-        for (int p = 0; p < kPageCount; ++p) {
-            const Page& x = a[p];
-            const Page& y = b[p];
-            bool same = x.NodeNdx == y.NodeNdx && x.PageOpen == y.PageOpen &&
-                        x.IdleTicks == y.IdleTicks && x.PageDetail == y.PageDetail &&
-                        x.TagCnt == y.TagCnt && x.CreatedCnt == y.CreatedCnt &&
-                        x.tags.TagNames == y.tags.TagNames && x.tags.TagId == y.tags.TagId &&
-                        x.tags.TagUse == y.tags.TagUse && x.tags.TagExtra == y.tags.TagExtra &&
-                        x.cache.AsciiCnt == y.cache.AsciiCnt &&
-                        x.cache.AsciiList == y.cache.AsciiList &&
-                        x.cache.AsciiLen == y.cache.AsciiLen &&
-                        x.cache.AsciiBuf == y.cache.AsciiBuf &&
-                        x.cache.RealCnt == y.cache.RealCnt &&
-                        x.cache.RealList == y.cache.RealList &&
-                        x.cache.RealVal == y.cache.RealVal &&
-                        x.updates.UpdCnt == y.updates.UpdCnt &&
-                        x.updates.UpdPos == y.updates.UpdPos &&
-                        x.updates.UpdList == y.updates.UpdList;
-            if (!same) return false;
-        }
-        return true;
+        return a.PageCnt == b.PageCnt && a.pages == b.pages;
     }
 
     BStr lastMsgBefore;

@@ -25,16 +25,16 @@ TEST_F(MoveTagsTest, LooksUpBothNamesThenMovesThePair) {
     const HostCall& to = host.calls[1];
     const HostCall& move = host.calls[2];
     EXPECT_EQ(from.ints, (std::vector<int32_t>{9, 0}));  // name length, message length
-    EXPECT_EQ(from.buffers[0], "FIC101.PV");
-    EXPECT_EQ(from.buffers[1], std::string(255, '\0'));
+    EXPECT_EQ(from.buffer("name"), "FIC101.PV");
+    EXPECT_EQ(from.buffer("msg"), std::string(255, '\0'));
     EXPECT_EQ(to.ints, (std::vector<int32_t>{5, 0}));
-    EXPECT_EQ(to.buffers[0], "TANK2");
+    EXPECT_EQ(to.buffer("name"), "TANK2");
     for (const HostCall* call : {&from, &to, &move}) EXPECT_EQ(call->node, kNode0);
 
     // The to identifier follows the from identifier, and the move gets the pair from its start.
-    const auto* fromId = static_cast<const uint8_t*>(from.bufferAddresses[2]);
-    EXPECT_EQ(to.bufferAddresses[2], fromId + 8);
-    EXPECT_EQ(move.bufferAddresses[0], fromId);
+    const auto* fromId = static_cast<const uint8_t*>(from.address("tagId"));
+    EXPECT_EQ(to.address("tagId"), fromId + 8);
+    EXPECT_EQ(move.address("tagIdPair"), fromId);
     EXPECT_EQ(move.ints, (std::vector<int32_t>{3, 1}));  // detail, count
     EXPECT_EQ(move.ids, (std::vector<TagIdBlock>{idOf(1), idOf(2)}));
 }
@@ -57,9 +57,9 @@ TEST_F(MoveTagsTest, BothLookupsShareOneMessageBufferAndLength) {
         ASSERT_EQ(host.count("hcnm2id"), 2u);
         const HostCall& from = host.calls[0];
         const HostCall& to = host.calls[1];
-        EXPECT_EQ(to.bufferAddresses[1], from.bufferAddresses[1]);
+        EXPECT_EQ(to.address("msg"), from.address("msg"));
         EXPECT_EQ(to.ints, (std::vector<int32_t>{1, leftLen}));
-        EXPECT_EQ(to.buffers[1], "stale text" + std::string(245, '\0'));
+        EXPECT_EQ(to.buffer("msg"), "stale text" + std::string(245, '\0'));
     }
 }
 
@@ -122,8 +122,8 @@ TEST_F(MoveTagsTest, NamesGoInTheirTextForm) {
         EXPECT_EQ(db.MoveTags(c.name, c.name, 0, 1), u"OK");
         ASSERT_EQ(host.count("hcnm2id"), 2u);
         for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(host.calls[i].ints[0], static_cast<int32_t>(c.text.size()));
-            EXPECT_EQ(host.calls[i].buffers[0], c.text);
+            EXPECT_EQ(host.calls[i].in("nameLen"), static_cast<int32_t>(c.text.size()));
+            EXPECT_EQ(host.calls[i].buffer("name"), c.text);
             EXPECT_EQ(host.calls[i].node, kNode1);  // a page with no tags at all
         }
     }

@@ -58,23 +58,24 @@ EndOf recorded(size_t i) {
 EndOf sized(size_t i, size_t bytes) {
     return [i, bytes](const HostCall& c, Page&) { return byteAt(c.bufferAddresses[i]) + bytes; };
 }
+// The byte after the last element of a table, which the guard behind it starts at.
 template <typename Array>
-void* endOf(Array& array) {
-    return array.data() + array.size();
+void* endOf(const Array& array) {
+    return const_cast<void*>(static_cast<const void*>(array.data() + array.size()));
 }
 
 constexpr size_t kStatusList = 1201 * sizeof(int16_t);  // the object's status and scratch lists
 
 // The ends of the page's tables that the library is handed a place in.
-const EndOf kTagId = [](const HostCall&, Page& p) { return endOf(p.tags.TagId); };
-const EndOf kTagUse = [](const HostCall&, Page& p) { return endOf(p.tags.TagUse); };
-const EndOf kTagExtra = [](const HostCall&, Page& p) { return endOf(p.tags.TagExtra); };
-const EndOf kAsciiList = [](const HostCall&, Page& p) { return endOf(p.cache.AsciiList); };
-const EndOf kAsciiLen = [](const HostCall&, Page& p) { return endOf(p.cache.AsciiLen); };
-const EndOf kRealList = [](const HostCall&, Page& p) { return endOf(p.cache.RealList); };
-const EndOf kRealVal = [](const HostCall&, Page& p) { return endOf(p.cache.RealVal); };
-const EndOf kUpdList = [](const HostCall&, Page& p) { return endOf(p.updates.UpdList); };
-const EndOf kPageDetail = [](const HostCall&, Page& p) { return &p.PageDetail + 1; };
+const EndOf kTagId = [](const HostCall&, Page& p) { return endOf(p.tags.ids()); };
+const EndOf kTagUse = [](const HostCall&, Page& p) { return endOf(p.tags.uses()); };
+const EndOf kTagExtra = [](const HostCall&, Page& p) { return endOf(p.tags.extras()); };
+const EndOf kAsciiList = [](const HostCall&, Page& p) { return endOf(p.cache.asciiList()); };
+const EndOf kAsciiLen = [](const HostCall&, Page& p) { return endOf(p.cache.asciiLengths()); };
+const EndOf kRealList = [](const HostCall&, Page& p) { return endOf(p.cache.realList()); };
+const EndOf kRealVal = [](const HostCall&, Page& p) { return endOf(p.cache.realValues()); };
+const EndOf kUpdList = [](const HostCall&, Page& p) { return endOf(p.updates.entries()); };
+const EndOf kPageDetail = [](const HostCall&, Page& p) { return p.link.detailSlot() + 1; };
 
 struct Case {
     const char* buffer;  // what the library writes past
@@ -221,7 +222,7 @@ TEST(BufferGuards, ATextLongerThanASixteenBitLengthIsRefusedBeforeAnyHostCall) {
         Fixture f;
         f.reach(Stage::Created);
         int16_t page = 0;
-        const int16_t detail = f.page0().PageDetail;
+        const int16_t detail = f.page0().link.detail();
         const size_t callsBefore = f.host.calls.size();
         try {
             row.call(*f.db);
@@ -231,7 +232,7 @@ TEST(BufferGuards, ATextLongerThanASixteenBitLengthIsRefusedBeforeAnyHostCall) {
         }
         EXPECT_EQ(f.host.calls.size(), callsBefore);
         EXPECT_EQ(f.db->HandleCnt(page), 3);
-        EXPECT_EQ(f.page0().PageDetail, detail);
+        EXPECT_EQ(f.page0().link.detail(), detail);
         // A text that fits still goes: the copy holds 32767 bytes.
         EXPECT_GT(f.db->AddTagName(BStr(32767, u'y'), 0, 1, 0), 0);
     }
@@ -242,7 +243,7 @@ TEST(BufferGuards, ABrokenObjectAnswersWhatNeedsNoHostAndOthersGoOn) {
     f.reach(Stage::Created);
     ASSERT_EQ(f.db->NewPage(), 1);  // open, for the idle timer to close
     f.host.afterCall = [](const HostCall& call) {
-        if (call.entry == "hcputas") std::memset(byteAt(call.bufferAddresses[2]) + 120, 0x5A, 8);
+        if (call.entry == "hcputas") std::memset(byteAt(call.address("reply")) + 120, 0x5A, 8);
     };
     ASSERT_TRUE(raisesOverrun([&] { f.db->PutTag(u"130", 1, 0); }, "hcputas"));
     f.host.afterCall = nullptr;

@@ -3,14 +3,15 @@
 #include <memory>
 #include <random>
 
+#include "automation/AutomationError.h"
 #include "automation/TextConversion.h"
-#include "tags/ValueCache.h"
+#include "model/ValueCache.h"
 
 namespace vantry {
 namespace {
 
 // The lookups as a scan of the lists: the first position counts, starts are the lengths
-// summed in list order, AsciiBuf keeps its first 20000 characters.
+// summed in list order, the text buffer keeps its first 20000 characters.
 int16_t scanFind(const std::array<int16_t, kTagEntries>& list, int16_t count, int16_t handle) {
     for (int16_t k = 0; k < count; ++k)
         if (list[k] == handle) return k;
@@ -19,26 +20,44 @@ int16_t scanFind(const std::array<int16_t, kTagEntries>& list, int16_t count, in
 
 BStr scanValue(const ValueCache& c, int16_t k) {
     int64_t start = 0;
-    for (int16_t i = 0; i < k; ++i) start += c.AsciiLen[i];
+    for (int16_t i = 0; i < k; ++i) start += c.asciiLengths()[i];
     if (start >= kAsciiBufSize) return {};
-    int64_t n = std::min<int64_t>(c.AsciiLen[k], kAsciiBufSize - start);
-    return fromCodePage(c.AsciiBuf.data() + start, static_cast<size_t>(n));
+    int64_t n = std::min<int64_t>(c.asciiLengths()[k], kAsciiBufSize - start);
+    return fromCodePage(c.asciiText().data() + start, static_cast<size_t>(n));
 }
 
 void expectSameAsScan(const ValueCache& c) {
     for (int16_t h = -2; h <= kHandleSlots + 1; ++h) {
-        ASSERT_EQ(c.FindAsciiSlot(h), scanFind(c.AsciiList, c.AsciiCnt, h)) << h;
-        ASSERT_EQ(c.FindRealSlot(h), scanFind(c.RealList, c.RealCnt, h)) << h;
+        ASSERT_EQ(c.FindAsciiSlot(h), scanFind(c.asciiList(), c.asciiCount(), h)) << h;
+        ASSERT_EQ(c.FindRealSlot(h), scanFind(c.realList(), c.realCount(), h)) << h;
     }
-    for (int16_t k = 0; k < c.AsciiCnt; ++k) ASSERT_EQ(c.GetAsciiValue(k), scanValue(c, k)) << k;
+    for (int16_t k = 0; k < c.asciiCount(); ++k) ASSERT_EQ(c.GetAsciiValue(k), scanValue(c, k)) << k;
+}
+
+// Fetches that write as a library does: `write` fills what the fetch hands over.
+template <typename Write>
+void fetchAscii(ValueCache& c, Write write) {
+    c.fetchAscii([&](const AsciiFetchBuffers& list) {
+        write(list);
+        return int16_t(0);
+    });
+}
+template <typename Write>
+void fetchReal(ValueCache& c, Write write) {
+    c.fetchReal([&](const RealFetchBuffers& list) {
+        write(list);
+        return int16_t(0);
+    });
 }
 
 TEST(ValueCache, AnswersAsAScanOfTheLists) {
     auto cache = std::make_unique<ValueCache>();
     ValueCache& c = *cache;
     std::mt19937 random(7);
-    for (char i = 0; i < 20; ++i) c.AsciiBuf[static_cast<size_t>(i)] = static_cast<char>('a' + i);
-    for (size_t i = 20; i < c.AsciiBuf.size(); ++i) c.AsciiBuf[i] = static_cast<char>('A' + i % 26);
+    auto fillText = [](const AsciiFetchBuffers& list) {
+        for (int i = 0; i < 20; ++i) list.text[i] = static_cast<char>('a' + i);
+        for (int i = 20; i < kAsciiBufSize; ++i) list.text[i] = static_cast<char>('A' + i % 26);
+    };
 
     struct Case {
         int count;
@@ -53,22 +72,27 @@ TEST(ValueCache, AnswersAsAScanOfTheLists) {
         for (int i = 0; i < t.count; ++i) {
             ASSERT_TRUE(c.appendAscii(static_cast<int16_t>(handle(random))));
             ASSERT_TRUE(c.appendReal(static_cast<int16_t>(handle(random))));
-            c.AsciiLen[static_cast<size_t>(i)] = static_cast<int16_t>(length(random));
         }
-        EXPECT_EQ(c.AsciiCnt, t.count);
+        EXPECT_EQ(c.asciiCount(), t.count);
         if (t.count == kTagEntries) {
             EXPECT_FALSE(c.appendAscii(1));  // full
         }
-        c.indexAscii();
-        c.indexReal();
+        fetchAscii(c, [&](const AsciiFetchBuffers& list) {
+            fillText(list);
+            for (int i = 0; i < list.count; ++i) list.lengths[i] = static_cast<int16_t>(length(random));
+        });
+        fetchReal(c, [](const RealFetchBuffers&) {});
         expectSameAsScan(c);
 
-        // Lowering a count directly, and appending after it, keeps the answers.
-        c.AsciiCnt = static_cast<int16_t>(c.AsciiCnt / 2);
-        c.RealCnt = static_cast<int16_t>(c.RealCnt / 3);
+        // A library that fills fewer real values lowers the count: the answers follow it.
+        fetchReal(c, [](const RealFetchBuffers& list) { *list.count = static_cast<int16_t>(*list.count / 3); });
         expectSameAsScan(c);
-        for (int i = 0; i < 10 && c.AsciiCnt < kTagEntries; ++i) c.appendAscii(static_cast<int16_t>(handle(random)));
-        c.indexAscii();
+        // Appending after a fetch, and fetching again, keeps the answers.
+        for (int i = 0; i < 10 && c.asciiCount() < kTagEntries; ++i) c.appendAscii(static_cast<int16_t>(handle(random)));
+        fetchAscii(c, [&](const AsciiFetchBuffers& list) {
+            fillText(list);
+            for (int i = 0; i < list.count; ++i) list.lengths[i] = static_cast<int16_t>(length(random));
+        });
         expectSameAsScan(c);
     }
 }
@@ -77,48 +101,69 @@ TEST(ValueCache, AnswersAsAScanOfTheLists) {
 TEST(ValueCache, KeptTextsFollowNewValues) {
     auto cache = std::make_unique<ValueCache>();
     ValueCache& c = *cache;
-    auto fetchAscii = [&](const char* text) {
-        std::string bytes = text;
-        std::copy(bytes.begin(), bytes.end(), c.AsciiBuf.begin());
-        c.AsciiLen[0] = static_cast<int16_t>(bytes.size());
-        c.indexAscii();
+    auto fetchText = [&](const char* text) {
+        fetchAscii(c, [&](const AsciiFetchBuffers& list) {
+            std::string bytes = text;
+            std::copy(bytes.begin(), bytes.end(), list.text);
+            list.lengths[0] = static_cast<int16_t>(bytes.size());
+        });
+    };
+    auto fetchValue = [&](double value) {
+        fetchReal(c, [&](const RealFetchBuffers& list) { list.values[0] = value; });
     };
     c.appendAscii(3);
     c.appendReal(4);
     for (const char* text : {"OPEN", "", "CLOSED", "RUNNING", "12345678901234567890"}) {
-        fetchAscii(text);
+        fetchText(text);
         ASSERT_EQ(c.GetAsciiValue(0), ascii(text));
         ASSERT_EQ(c.GetAsciiValue(0), ascii(text));  // the kept text
     }
     for (double value : {1.5, -2.25, 123456.789, -4.94065645841247E-324, 1e300}) {
-        c.RealVal[0] = value;
-        c.indexReal();
-        ASSERT_EQ(c.GetRealText(0), doubleToText(value));
-        ASSERT_EQ(c.GetRealText(0), doubleToText(value));
+        fetchValue(value);
+        ASSERT_EQ(c.getRealText(0), doubleToText(value));
+        ASSERT_EQ(c.getRealText(0), doubleToText(value));
     }
 
-    fetchAscii("ON");
+    fetchText("ON");
     ASSERT_EQ(c.GetAsciiValue(0), u"ON");
-    c.emptyBoth();  // the position given again, the value then read without a new index
+    c.emptyBoth();  // the position given again: its kept text is not served for the new one
     c.appendAscii(9);
     c.appendReal(9);
-    c.RealVal[0] = 7;
-    EXPECT_EQ(c.GetRealText(0), u"7");
-    c.AsciiBuf[0] = 'N';
-    c.AsciiBuf[1] = 'O';
+    fetchValue(7);
+    EXPECT_EQ(c.getRealText(0), u"7");
+    fetchText("NO");
     EXPECT_EQ(c.GetAsciiValue(0), u"NO");
 }
 
-TEST(ValueCache, ListRewrittenByTheLibraryIsReindexed) {
+// Whatever a fetch does, the cache answers for the lists it left: a rewritten list, a
+// failed fetch, a fetch that throws.
+TEST(ValueCache, EveryFetchLeavesTheCacheIndexed) {
     auto cache = std::make_unique<ValueCache>();
     ValueCache& c = *cache;
     for (int16_t h : {4, 5, 6}) c.appendReal(h);
-    c.RealList[0] = 6;      // as a misbehaving library might
-    c.RealList[1] = -300;   // a handle without an index slot
-    c.indexReal();
+    fetchReal(c, [](const RealFetchBuffers& list) {
+        list.handles[0] = 6;     // as a misbehaving library might
+        list.handles[1] = -300;  // a handle without an index slot
+    });
     EXPECT_EQ(c.FindRealSlot(6), 0);
     EXPECT_EQ(c.FindRealSlot(4), -1);
     EXPECT_EQ(c.FindRealSlot(-300), 1);
+
+    for (int16_t h : {1, 2}) c.appendAscii(h);
+    EXPECT_EQ(c.fetchAscii([](const AsciiFetchBuffers& list) {
+        list.handles[0] = 2;
+        return int16_t(7);
+    }), 7);
+    EXPECT_EQ(c.asciiCount(), 0);  // a failed fetch empties its list
+    EXPECT_EQ(c.FindAsciiSlot(1), -1);
+
+    for (int16_t h : {1, 2}) c.appendAscii(h);
+    EXPECT_THROW(c.fetchAscii([](const AsciiFetchBuffers& list) -> int16_t {
+        list.handles[1] = 1;
+        throw AutomationError::invalidArgument();
+    }), AutomationError);
+    EXPECT_EQ(c.asciiCount(), 0);
+    expectSameAsScan(c);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ protected:
     int16_t addTags(const std::vector<int16_t>& uses) {
         int16_t h = 0;
         for (int16_t use : uses) {
-            h = db->AddTagName(ascii("T" + std::to_string(state().TagCnt + 1)), 0, use, page);
+            h = db->AddTagName(ascii("T" + std::to_string(state().tags.count() + 1)), 0, use, page);
             EXPECT_GT(h, 0);
         }
         host().clearCalls();

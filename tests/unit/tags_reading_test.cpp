@@ -65,14 +65,14 @@ TEST_F(TagReading, FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache) {
         const int16_t batch[] = {400, 400, 200};
         const int32_t firstId[] = {1, 401, 801};
         for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(creates[i]->ints[1], batch[i]);
+            EXPECT_EQ(creates[i]->in("count"), batch[i]);
             EXPECT_EQ(firstIdBits(*creates[i]), firstId[i]);
-            EXPECT_EQ(creates[i]->buffers[0], "ABCDEFG");
-            EXPECT_EQ(creates[i]->ints[2], 7);
+            EXPECT_EQ(creates[i]->buffer("text"), "ABCDEFG");
+            EXPECT_EQ(creates[i]->in("textLen"), 7);
             EXPECT_EQ(creates[i]->node, kNode);
             // One message buffer and one status array for the whole read.
-            EXPECT_EQ(creates[i]->bufferAddresses[1], creates[0]->bufferAddresses[1]);
-            EXPECT_EQ(creates[i]->bufferAddresses[3], creates[0]->bufferAddresses[3]);
+            EXPECT_EQ(creates[i]->address("msg"), creates[0]->address("msg"));
+            EXPECT_EQ(creates[i]->address("statuses"), creates[0]->address("statuses"));
         }
 
         std::vector<int16_t> asciiTags;
@@ -82,18 +82,18 @@ TEST_F(TagReading, FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache) {
         EXPECT_GE(reads.size(), 6u);
         std::vector<int16_t> fetched;
         for (const auto* r : reads) {
-            EXPECT_LE(r->ints[0], 100);
-            EXPECT_EQ(r->ints[1], 600);
-            ASSERT_GE(r->intsOut[2], 1);
+            EXPECT_LE(r->in("count"), 100);
+            EXPECT_EQ(r->in("bufSize"), 600);
+            ASSERT_GE(r->out("returned"), 1);
             // Every call starts with the first handle that has no value yet.
             ASSERT_LT(fetched.size(), asciiTags.size());
             EXPECT_EQ(r->handles[0], asciiTags[fetched.size()]);
-            fetched.insert(fetched.end(), r->handles.begin(), r->handles.begin() + r->intsOut[2]);
+            fetched.insert(fetched.end(), r->handles.begin(), r->handles.begin() + r->out("returned"));
         }
         EXPECT_EQ(fetched, asciiTags);
         ASSERT_EQ(host().count("hcgetre"), 1u);
-        EXPECT_EQ(host().last("hcgetre").ints[0], 300);
-        EXPECT_EQ(state().CreatedCnt, 1000);
+        EXPECT_EQ(host().last("hcgetre").in("count"), 300);
+        EXPECT_EQ(state().tags.created(), 1000);
 
         host().clearCalls();
         for (int16_t h = 1; h <= 1000; ++h) ASSERT_EQ(db->GetTag(h, page), expectedValue(h, uses[h - 1])) << h;
@@ -106,7 +106,7 @@ TEST_F(TagReading, NewRegistrationsReplaceTheCache) {
     addTags(10, 1);
     EXPECT_EQ(db->GetTag(1005, page), u"A1005");
     ASSERT_EQ(host().count("hchcrea"), 1u);
-    EXPECT_EQ(host().last("hchcrea").ints[1], 10);
+    EXPECT_EQ(host().last("hchcrea").in("count"), 10);
     EXPECT_EQ(firstIdBits(host().last("hchcrea")), 1001);
 
     host().clearCalls();
@@ -141,7 +141,7 @@ TEST_F(TagReading, SumAndOtherTagsGetHandlesButNoValueCalls) {
     EXPECT_EQ(host().entries(), std::vector<std::string>{"hchcrea"});
     EXPECT_EQ(host().last("hchcrea").handles, (std::vector<int16_t>{4096, 7}));
     EXPECT_EQ(host().last("hchcrea").ints, (std::vector<int32_t>{0, 2, 7, 0, 30, 0}));
-    EXPECT_EQ(state().CreatedCnt, 2);
+    EXPECT_EQ(state().tags.created(), 2);
 }
 
 TEST_F(TagReading, BadArgumentsAreRefusedWithoutHostCalls) {
@@ -155,9 +155,9 @@ TEST_F(TagReading, BadArgumentsAreRefusedWithoutHostCalls) {
         EXPECT_EQ(db->GetTag(c.handle, c.page), u"%Invalid Handle/PageNdx");
     }
     EXPECT_TRUE(host().calls.empty());
-    EXPECT_EQ(state().CreatedCnt, 0);
+    EXPECT_EQ(state().tags.created(), 0);
     EXPECT_EQ(db->GetTag(3, page), u"A3");  // the pending tags are created now
-    EXPECT_EQ(state().CreatedCnt, 3);
+    EXPECT_EQ(state().tags.created(), 3);
 }
 
 TEST_F(TagReading, FailedSingleReadsNameTheStatus) {
@@ -194,8 +194,8 @@ TEST_F(TagReading, FailedFetchOnFirstReadFallsBackToASingleRead) {
     // The text shows the created count as this very read set it.
     EXPECT_EQ(db->GetTag(5, page), u"%5/3/ Link Error 6 GETAS 20");
     EXPECT_EQ(host().count("hcgetas"), 2u);
-    EXPECT_EQ(host().last("hcgetas").ints[0], 1);
-    EXPECT_EQ(state().cache.AsciiCnt, 0);
+    EXPECT_EQ(host().last("hcgetas").in("count"), 1);
+    EXPECT_EQ(state().cache.asciiCount(), 0);
 }
 
 TEST_F(TagReading, FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch) {
@@ -227,8 +227,8 @@ TEST_F(TagReading, FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch) {
         };
         EXPECT_EQ(db->GetTag(c.asked, page), c.text);
         // The library numbered the accepted batches' handles 1 to `created`: they count.
-        EXPECT_EQ(state().CreatedCnt, c.created);
-        EXPECT_EQ(state().cache.AsciiCnt, 0);
+        EXPECT_EQ(state().tags.created(), c.created);
+        EXPECT_EQ(state().cache.asciiCount(), 0);
         EXPECT_EQ(host().count("hcgetas"), 0u);
 
         host().clearCalls();
@@ -237,8 +237,8 @@ TEST_F(TagReading, FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch) {
         db->GetTag(c.asked, page);
         const HostCall& retry = host().calls.at(0);
         EXPECT_EQ(firstIdBits(retry), c.firstId + c.created);  // on from the failing batch
-        EXPECT_EQ(retry.ints[1], std::min<int16_t>(c.tags - c.created, 400));
-        EXPECT_EQ(state().CreatedCnt, c.tags);
+        EXPECT_EQ(retry.in("count"), std::min<int16_t>(c.tags - c.created, 400));
+        EXPECT_EQ(state().tags.created(), c.tags);
     }
 }
 
@@ -256,8 +256,8 @@ TEST_F(TagReading, CreationProblemsReturnTheWholeMessageBuffer) {
     EXPECT_EQ(expected.size(), 256u);
     EXPECT_EQ(host().entries(), std::vector<std::string>{"hchcrea"});  // no later batch, no value
     // Only the batch that the library dealt with counts; the next read creates the rest.
-    EXPECT_EQ(state().CreatedCnt, 400);
-    EXPECT_EQ(state().cache.AsciiCnt + state().cache.RealCnt, 0);
+    EXPECT_EQ(state().tags.created(), 400);
+    EXPECT_EQ(state().cache.asciiCount() + state().cache.realCount(), 0);
 
     host().clearCalls();
     host().onHchcrea = [](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int32_t*,
@@ -267,7 +267,7 @@ TEST_F(TagReading, CreationProblemsReturnTheWholeMessageBuffer) {
     };
     db->GetTag(1, page);
     EXPECT_EQ(firstIdBits(host().calls.at(0)), 401);
-    EXPECT_EQ(state().CreatedCnt, 1000);
+    EXPECT_EQ(state().tags.created(), 1000);
 }
 
 TEST_F(TagReading, ProblemsCountTheReportingBatchAsTheLibraryLeftIt) {
@@ -286,7 +286,7 @@ TEST_F(TagReading, ProblemsCountTheReportingBatchAsTheLibraryLeftIt) {
             return int16_t(0);
         };
         EXPECT_EQ(db->GetTag(1, page)[0], u'%');
-        EXPECT_EQ(state().CreatedCnt, c.created);
+        EXPECT_EQ(state().tags.created(), c.created);
     }
 }
 
@@ -305,7 +305,7 @@ TEST_F(TagReading, PartialCreationContinuesWithTheFirstTagNotDealtWith) {
     const int16_t asked[] = {400, 350, 200, 50};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(firstIdBits(*creates[i]), firstId[i]);
-        EXPECT_EQ(creates[i]->ints[1], asked[i]);
+        EXPECT_EQ(creates[i]->in("count"), asked[i]);
     }
 }
 
@@ -404,8 +404,8 @@ TEST_F(TagReading, MisbehavingLibraryEndsTheLoops) {
         host().clearCalls();
         EXPECT_EQ(db->GetTag(2, page), u"A2");  // by a single read
         EXPECT_EQ(host().count("hcgetas"), 2u);
-        EXPECT_EQ(host().last("hcgetas").ints[0], 1);
-        EXPECT_EQ(state().cache.AsciiCnt, 0);
+        EXPECT_EQ(host().last("hcgetas").in("count"), 1);
+        EXPECT_EQ(state().cache.asciiCount(), 0);
     }
 }
 
@@ -422,7 +422,7 @@ TEST_F(TagReading, CreationWithoutProgressCountsAsFailed) {
         };
         EXPECT_EQ(db->GetTag(1, page), u"%3-HCREA-1");
         EXPECT_EQ(host().entries(), std::vector<std::string>{"hchcrea"});
-        EXPECT_EQ(state().CreatedCnt, 0);
+        EXPECT_EQ(state().tags.created(), 0);
     }
 }
 
@@ -435,9 +435,9 @@ TEST_F(TagReading, NegativeFetchedLengthRaisesAndKeepsTheCountOfCreatedHandles) 
         return int16_t(0);
     };
     EXPECT_THROW(db->GetTag(1, page), AutomationError);
-    EXPECT_EQ(state().CreatedCnt, 3);  // the host holds the handles: never created twice
-    EXPECT_EQ(state().cache.AsciiCnt, 0);
-    EXPECT_EQ(state().cache.RealCnt, 0);  // not fetched, so not served from the cache
+    EXPECT_EQ(state().tags.created(), 3);  // the host holds the handles: never created twice
+    EXPECT_EQ(state().cache.asciiCount(), 0);
+    EXPECT_EQ(state().cache.realCount(), 0);  // not fetched, so not served from the cache
     EXPECT_EQ(host().count("hcgetre"), 0u);
 
     host().clearCalls();
@@ -451,8 +451,8 @@ TEST_F(TagReading, UnloadableLibraryDuringTheFetchLeavesNoStaleValues) {
         if (entry == "hcgetas") throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
     };
     EXPECT_THROW(db->GetTag(2, page), AutomationError);
-    EXPECT_EQ(state().CreatedCnt, 2);
-    EXPECT_EQ(state().cache.RealCnt, 0);
+    EXPECT_EQ(state().tags.created(), 2);
+    EXPECT_EQ(state().cache.realCount(), 0);
     host().beforeCall = nullptr;
     host().clearCalls();
     EXPECT_EQ(db->GetTag(2, page), u"2.5");

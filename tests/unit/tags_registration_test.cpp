@@ -18,13 +18,13 @@ TEST_F(TagRegistration, HandsOutHandlesInOrderAndResolvesEachNameOnce) {
     ASSERT_EQ(host().count("hcnm2id"), 2u);
     const auto& call = host().last("hcnm2id");
     EXPECT_EQ(call.node, kNode);
-    EXPECT_EQ(call.buffers[0], "FIC101.SP");
-    EXPECT_EQ(call.ints[0], 9);   // name length
-    EXPECT_EQ(call.ints[1], 0);   // message length before the call
-    EXPECT_EQ(call.buffers[1].size(), 255u);
+    EXPECT_EQ(call.buffer("name"), "FIC101.SP");
+    EXPECT_EQ(call.in("nameLen"), 9);   // name length
+    EXPECT_EQ(call.in("msgLen"), 0);   // message length before the call
+    EXPECT_EQ(call.buffer("msg").size(), 255u);
     // The library fills the identifier entry of the new tag in place.
-    EXPECT_EQ(call.bufferAddresses[2], state().tags.TagId[1].data());
-    EXPECT_EQ(state().tags.TagId[1][0], 2);
+    EXPECT_EQ(call.address("tagId"), state().tags.id(2).data());
+    EXPECT_EQ(state().tags.id(2)[0], 2);
 }
 
 TEST_F(TagRegistration, StoresTheNameAsTheLibraryLeftItCutOrPaddedTo80) {
@@ -37,7 +37,7 @@ TEST_F(TagRegistration, StoresTheNameAsTheLibraryLeftItCutOrPaddedTo80) {
     int16_t h2 = db->AddTagName(u"fic12", 0, 1, page);
     int16_t never = 3;
 
-    EXPECT_EQ(host().calls[0].ints[0], 100);  // the whole name goes to the library
+    EXPECT_EQ(host().calls[0].in("nameLen"), 100);  // the whole name goes to the library
     EXPECT_EQ(db->RetTagName(h1, page), BStr(80, u'A'));
     EXPECT_EQ(db->RetTagName(h2, page), u"FIC12" + BStr(75, u' '));
     EXPECT_EQ(db->RetTagName(never, page), BStr(80, u'\0'));
@@ -82,8 +82,8 @@ TEST_F(TagRegistration, RefusalsReturnTheirCodes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        state().TagCnt = 0;
-        state().PageDetail = 0;
+        state().tags.forget();
+        testing::setDetail(state(), 0);
         host().clearCalls();
         host().onHcnm2id = [&](char*, int16_t*, char*, int16_t* msgLen, void*, int32_t) {
             *msgLen = c.msgLen;
@@ -91,16 +91,16 @@ TEST_F(TagRegistration, RefusalsReturnTheirCodes) {
         };
         EXPECT_EQ(db->AddTagName(u"X", 4, 1, c.page), c.result);
         EXPECT_EQ(host().calls.size(), c.hostCalls);
-        EXPECT_EQ(state().TagCnt, c.result > 0 ? 1 : 0);
+        EXPECT_EQ(state().tags.count(), c.result > 0 ? 1 : 0);
         // The detail rule runs before the host call, so only a bad page leaves it alone.
-        EXPECT_EQ(state().PageDetail, c.result == -5 ? 0 : 4);
+        EXPECT_EQ(state().link.detail(), c.result == -5 ? 0 : 4);
     }
 }
 
 TEST_F(TagRegistration, RefusedNameLeavesItsHandleForTheNext) {
     host().onHcnm2id = [](char*, int16_t*, char*, int16_t*, void*, int32_t) { return int16_t(9); };
     EXPECT_EQ(db->AddTagName(u"BAD", 1, 1, page), -1);
-    EXPECT_EQ(state().PageDetail, 1);
+    EXPECT_EQ(state().link.detail(), 1);
     host().onHcnm2id = [](char*, int16_t*, char*, int16_t*, void*, int32_t) { return int16_t(0); };
     EXPECT_EQ(db->AddTagName(u"GOOD", 0, 1, page), 1);
     int16_t h = 1;
@@ -114,24 +114,24 @@ TEST_F(TagRegistration, DetailLevelOneSticks) {
     };
     const Case cases[] = {{{0, 1, 0}, {0, 1, 1}}, {{2, 3}, {2, 3}}, {{1, 5, 2}, {1, 1, 1}}};
     for (const auto& c : cases) {
-        state().PageDetail = 0;
+        testing::setDetail(state(), 0);
         for (size_t i = 0; i < c.details.size(); ++i) {
             db->AddTagName(u"T", c.details[i], 1, page);
-            EXPECT_EQ(state().PageDetail, c.levels[i]) << "registration " << i;
+            EXPECT_EQ(state().link.detail(), c.levels[i]) << "registration " << i;
         }
     }
     EXPECT_EQ(db->NewPage(), page);  // a page with registrations only is handed out again
-    EXPECT_EQ(state().PageDetail, 0);
+    EXPECT_EQ(state().link.detail(), 0);
 }
 
 TEST_F(TagRegistration, PageHoldsAtMost1200Tags) {
     addTags(1200, 1);
-    EXPECT_EQ(state().TagCnt, 1200);
+    EXPECT_EQ(state().tags.count(), 1200);
     host().clearCalls();
     EXPECT_EQ(db->AddTagName(u"ONE MORE", 0, 1, page), -4);
     EXPECT_TRUE(host().calls.empty());
-    EXPECT_EQ(state().TagCnt, 1200);
-    EXPECT_EQ(state().tags.TagNames[1200][0], u'\0');  // entry 1200 is never written
+    EXPECT_EQ(state().tags.count(), 1200);
+    EXPECT_EQ(state().tags.nameChar(1201, 0), u'\0');  // entry 1200 is never written
 }
 
 TEST_F(TagRegistration, ReadBackOutsideTheTablesIsRefused) {

@@ -17,19 +17,19 @@ const std::vector<std::string> kQuietPoll = {"ClearWaitTime", "quick_get_block",
 
 TEST_F(TagUpdates, PageFailingTheInUseCheckGivesZeroAndKeepsItsCounter) {
     createTags({1});
-    state().IdleTicks = 5;
+    testing::setIdleTicks(state(), 5);
     for (Member m : kBothMembers)
         for (int16_t p : {-1, 1, 6}) EXPECT_EQ((db.get()->*m)(p), 0);
     EXPECT_TRUE(host().calls.empty());
-    EXPECT_EQ(state().IdleTicks, 5);
+    EXPECT_EQ(state().link.idleTicks(), 5);
 }
 
 TEST_F(TagUpdates, PageWithoutHostHandlesGivesZeroWithoutPolling) {
     addTags(3, 1);
     for (Member m : kBothMembers) {
-        state().IdleTicks = 5;
+        testing::setIdleTicks(state(), 5);
         EXPECT_EQ((db.get()->*m)(page), 0);
-        EXPECT_EQ(state().IdleTicks, 0);
+        EXPECT_EQ(state().link.idleTicks(), 0);
     }
     EXPECT_TRUE(host().calls.empty());
     EXPECT_EQ(tp.events->pumps, 0);
@@ -38,15 +38,11 @@ TEST_F(TagUpdates, PageWithoutHostHandlesGivesZeroWithoutPolling) {
 TEST_F(TagUpdates, WaitingEntriesAreHandedOutWithoutHostCalls) {
     createTags(std::vector<int16_t>(9, 1));
     for (Member m : kBothMembers) {
-        auto& q = state().updates;
-        q.UpdList[0] = 4;
-        q.UpdList[1] = 7;
-        q.UpdList[2] = 9;
-        q.UpdCnt = 3;
-        q.UpdPos = 0;
+        const UpdateQueue& q = state().updates;
+        testing::queueUpdates(state(), {4, 7, 9});
         for (int16_t h : {4, 7, 9}) EXPECT_EQ((db.get()->*m)(page), h);
-        EXPECT_EQ(q.UpdCnt, 0);
-        EXPECT_EQ(q.UpdPos, 0);
+        EXPECT_EQ(q.count(), 0);
+        EXPECT_EQ(q.position(), 0);
     }
     EXPECT_TRUE(host().calls.empty());
 }
@@ -67,7 +63,7 @@ TEST_F(TagUpdates, PollFetchesChangedValuesIntoTheCache) {
                                         "hcgetre"}));
     for (const auto& c : host().calls) EXPECT_EQ(c.node, kNode) << c.entry;
     EXPECT_EQ(host().last("hcqupdt").ints, (std::vector<int32_t>{400, 0}));
-    EXPECT_EQ(host().last("hcqupdt").bufferAddresses[0], state().updates.UpdList.data());
+    EXPECT_EQ(host().last("hcqupdt").address("handles"), state().updates.entries().data());
     EXPECT_EQ(host().last("hcgetas").handles, std::vector<int16_t>{5});
     EXPECT_EQ(host().last("hcgetre").handles, std::vector<int16_t>{9});
 
@@ -94,7 +90,7 @@ TEST_F(TagUpdates, RealFetchServesOnlyWhatTheLibraryFilled) {
     };
     host().pendingUpdates = {2, 1};
     EXPECT_EQ(db->NextUpdateNoWait(page), 2);
-    EXPECT_EQ(state().cache.RealCnt, 1);
+    EXPECT_EQ(state().cache.realCount(), 1);
     EXPECT_EQ(db->GetTag(2, page), u"12");
     host().clearCalls();
     // Tag 1's position was left alone (it still holds tag 2's old value): read it afresh.
@@ -109,7 +105,7 @@ TEST_F(TagUpdates, RealFetchServesOnlyWhatTheLibraryFilled) {
     };
     host().pendingUpdates = {1};
     EXPECT_EQ(db->NextUpdateNoWait(page), 1);
-    EXPECT_EQ(state().cache.RealCnt, 1);
+    EXPECT_EQ(state().cache.realCount(), 1);
 }
 
 // What hcqupdt delivers, as the library sets it, and what the page makes of it.
@@ -147,7 +143,7 @@ TEST_F(TagUpdates, DeliveredHandlesAndCounts) {
         std::vector<int16_t> got{db->NextUpdateNoWait(page)};
         EXPECT_EQ(host().count("ClearWaitDone"), c.clearWaitDone ? 1u : 0u);
         host().clearCalls();
-        while (state().updates.UpdCnt > 0) got.push_back(db->NextUpdateNoWait(page));
+        while (state().updates.count() > 0) got.push_back(db->NextUpdateNoWait(page));
         EXPECT_EQ(got, c.handedOut);
         EXPECT_EQ(host().count("hcqupdt"), 0u);
     }
@@ -172,7 +168,7 @@ TEST_F(TagUpdates, FaultAfterTheDeliveryLeavesOnlyTableHandlesQueued) {
     host().clearCalls();
     EXPECT_EQ(db->NextUpdateNoWait(page), 3);
     EXPECT_EQ(db->NextUpdateNoWait(page), 6);
-    EXPECT_EQ(state().updates.UpdCnt, 0);
+    EXPECT_EQ(state().updates.count(), 0);
     EXPECT_TRUE(host().calls.empty());  // both came from the queue
 }
 
@@ -216,9 +212,9 @@ TEST_F(TagUpdates, FailuresRefillTheQueueWithEveryHandle) {
         };
 
         EXPECT_EQ(db->NextUpdateNoWait(page), c.result);
-        EXPECT_EQ(state().PageOpen, c.block <= 0);
-        EXPECT_EQ(state().cache.AsciiCnt > 0, c.asciiKept);
-        EXPECT_EQ(state().cache.RealCnt > 0, c.realKept);
+        EXPECT_EQ(state().link.isOpen(), c.block <= 0);
+        EXPECT_EQ(state().cache.asciiCount() > 0, c.asciiKept);
+        EXPECT_EQ(state().cache.realCount() > 0, c.realKept);
         if (c.block > 0) {
             EXPECT_EQ(host().entries(),
                       (std::vector<std::string>{"ClearWaitTime", "quick_get_block", "SetWaitTime"}));
@@ -272,14 +268,14 @@ TEST_F(TagUpdates, GetNextUpdateReturnsWhatAPollBrings) {
 TEST_F(TagUpdates, WaitLetsTheIdleTimerCloseOtherPages) {
     createTags({1});
     ASSERT_EQ(db->NewPage(), 1);
-    table()[1].IdleTicks = kIdleLimit;
+    testing::setIdleTicks(table()[1], kIdleLimit);
     tp.events->onPump = [&] { tp.timers->tick(); };
     host().clearCalls();
     EXPECT_EQ(db->GetNextUpdate(page), 0);
     EXPECT_EQ(host().count("WaitDone"), 20u);
-    EXPECT_EQ(table()[1].NodeNdx, 0);
+    EXPECT_EQ(table()[1].link.node(), 0);
     EXPECT_EQ(table().PageCnt, 1);
-    EXPECT_EQ(state().NodeNdx, kNode);
+    EXPECT_EQ(state().link.node(), kNode);
 }
 
 TEST_F(TagUpdates, WaitEndsWhenThePageIsReleasedOrTrimmedMeanwhile) {
@@ -317,7 +313,7 @@ TEST_F(TagUpdates, NegativeLengthInAPollRaisesAndKeepsTheDeliveredHandles) {
         return int16_t(0);
     };
     EXPECT_THROW(db->NextUpdateNoWait(page), AutomationError);
-    EXPECT_EQ(state().cache.AsciiCnt + state().cache.RealCnt, 0);
+    EXPECT_EQ(state().cache.asciiCount() + state().cache.realCount(), 0);
     host().clearCalls();
     for (int16_t h : {1, 2, 3}) EXPECT_EQ(db->NextUpdateNoWait(page), h);
     EXPECT_TRUE(host().calls.empty());

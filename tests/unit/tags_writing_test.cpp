@@ -15,9 +15,9 @@ TEST_F(TagWriting, PassesTheValueAndReturnsTheReply) {
     const auto& call = host().last("hcputas");
     EXPECT_EQ(call.node, kNode);
     EXPECT_EQ(call.ints, (std::vector<int32_t>{2, 7, 4, 0, 0}));  // handle, sub, lengths
-    EXPECT_EQ(call.buffers[0], "12.5");
-    EXPECT_EQ(call.buffers[1], std::string(120, '\0'));
-    EXPECT_EQ(call.buffers[2], std::string(120, '\0'));
+    EXPECT_EQ(call.buffer("value"), "12.5");
+    EXPECT_EQ(call.buffer("err"), std::string(120, '\0'));
+    EXPECT_EQ(call.buffer("reply"), std::string(120, '\0'));
 
     EXPECT_EQ(db->PutTag(u"", 1, page), u"OK");
     EXPECT_EQ(host().last("hcputas").ints, (std::vector<int32_t>{1, 0, 0, 0, 0}));
@@ -102,12 +102,12 @@ TEST_F(TagWriting, NegativeLengthsRaise) {
 
 TEST_F(TagWriting, ChangesNeitherCacheNorIdleCounter) {
     createTags({1});
-    state().IdleTicks = 5;
+    testing::setIdleTicks(state(), 5);
     EXPECT_EQ(db->PutTag(u"new", 1, page), u"OK");
     host().clearCalls();
     EXPECT_EQ(db->GetTag(1, page), u"A1");  // still the cached value
     EXPECT_TRUE(host().calls.empty());
-    EXPECT_EQ(state().IdleTicks, 5);
+    EXPECT_EQ(state().link.idleTicks(), 5);
 }
 
 TEST_F(TagWriting, ClosedPageStillWritesWithNodeZero) {

@@ -6,9 +6,9 @@
 // answers are exactly those of a scan from position 0 (the first position counts, starts are
 // the lengths summed in list order).
 //
-// Lists change only through the members below. Lowering a count directly keeps the index
-// right (a position at or above the count is never taken); after the host library has
-// written into a list, its lengths or its values, index*() rebuilds what it derives.
+// The lists change only through the members below. A fetch hands their raw buffers to the
+// host library, which may write them in place, and the cache indexes itself again on the way
+// out, whatever happened in between.
 #pragma once
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "automation/BStr.h"
-#include "core/Capacities.h"
+#include "model/Capacities.h"
 #include "hostlink/BufferGuard.h"
 
 namespace vantry {
@@ -25,21 +25,31 @@ namespace vantry {
 // an update poll.
 constexpr int16_t kHandleSlots = kTagEntries + 1;
 
-struct ValueCache {
-    // The lists and their lengths and values are handed to the library, which may write them
-    // in place: each has its guard after it. AsciiBuf is only ever written here.
-    int16_t AsciiCnt = 0;
-    std::array<int16_t, kTagEntries> AsciiList{};
-    BufferGuard AsciiListGuard;
-    std::array<int16_t, kTagEntries> AsciiLen{};
-    BufferGuard AsciiLenGuard;
-    std::array<char, kAsciiBufSize> AsciiBuf{};  // code page characters, back to back
+// What a fetch of the ASCII list hands the library: the list from position 0, the lengths
+// it fills, and the text buffer that the values go into back to back.
+struct AsciiFetchBuffers {
+    int16_t count;   // handles in the list
+    int16_t* handles;
+    int16_t* lengths;
+    char* text;      // kAsciiBufSize characters
+};
+// What a fetch of the real list hands the library: the count itself (a library that fills
+// fewer values lowers it), the list and the values.
+struct RealFetchBuffers {
+    int16_t* count;
+    int16_t* handles;
+    double* values;
+};
 
-    int16_t RealCnt = 0;
-    std::array<int16_t, kTagEntries> RealList{};
-    BufferGuard RealListGuard;
-    std::array<double, kTagEntries> RealVal{};
-    BufferGuard RealValGuard;
+class ValueCache {
+public:
+    int16_t asciiCount() const { return AsciiCnt; }
+    int16_t realCount() const { return RealCnt; }
+    const std::array<int16_t, kTagEntries>& asciiList() const { return AsciiList; }
+    const std::array<int16_t, kTagEntries>& asciiLengths() const { return AsciiLen; }
+    const std::array<char, kAsciiBufSize>& asciiText() const { return AsciiBuf; }
+    const std::array<int16_t, kTagEntries>& realList() const { return RealList; }
+    const std::array<double, kTagEntries>& realValues() const { return RealVal; }
 
     template <typename F>
     void forEachGuard(F&& f) {
@@ -76,16 +86,61 @@ struct ValueCache {
         return kept.made() ? kept.get() : makeAsciiValue(k);
     }
     // The real value at position k as text.
-    BStr GetRealText(int16_t k) const {
+    BStr getRealText(int16_t k) const {
         const RealText& kept = realText_[static_cast<size_t>(k)];
         return kept.made() ? kept.get() : makeRealText(k);
     }
 
-    // After a fetch: the list's positions and, for ASCII, the starts of the values.
+    // Hands the ASCII list's buffers to `fetch`, which returns 0 or the status that stopped
+    // it; a failure empties the list. A fault thrown by `fetch` empties it too and goes on.
+    // Either way the list is indexed again before this returns.
+    template <typename Fetch>
+    int16_t fetchAscii(Fetch&& fetch) {
+        Reindex done{*this, &ValueCache::indexAscii};
+        int16_t status = 0;
+        try {
+            status = fetch(AsciiFetchBuffers{AsciiCnt, AsciiList.data(), AsciiLen.data(),
+                                             AsciiBuf.data()});
+        } catch (...) {
+            emptyAscii();
+            throw;
+        }
+        if (status != 0) emptyAscii();
+        return status;
+    }
+    // The same for the real list. The library can lower its count, never raise it.
+    template <typename Fetch>
+    int16_t fetchReal(Fetch&& fetch) {
+        Reindex done{*this, &ValueCache::indexReal};
+        const int16_t asked = RealCnt;
+        int16_t status = 0;
+        try {
+            status = fetch(RealFetchBuffers{&RealCnt, RealList.data(), RealVal.data()});
+        } catch (...) {
+            emptyReal();
+            throw;
+        }
+        RealCnt = std::clamp<int16_t>(RealCnt, 0, asked);
+        if (status != 0) emptyReal();
+        return status;
+    }
+
+    bool operator==(const ValueCache& o) const {
+        return AsciiCnt == o.AsciiCnt && AsciiList == o.AsciiList && AsciiLen == o.AsciiLen &&
+               AsciiBuf == o.AsciiBuf && RealCnt == o.RealCnt && RealList == o.RealList &&
+               RealVal == o.RealVal;
+    }
+
+private:
+    struct Reindex {
+        ValueCache& cache;
+        void (ValueCache::*index)();
+        ~Reindex() { (cache.*index)(); }
+    };
+    // The list's positions and, for ASCII, the starts of the values.
     void indexAscii();
     void indexReal();
 
-private:
     using List = std::array<int16_t, kTagEntries>;
     using FirstIndex = std::array<int16_t, kHandleSlots>;
 
@@ -126,6 +181,21 @@ private:
 
     BStr makeAsciiValue(int16_t k) const;
     BStr makeRealText(int16_t k) const;
+
+    // The lists and their lengths and values are handed to the library, which may write them
+    // in place: each has its guard after it. AsciiBuf is only ever written by a fetch.
+    int16_t AsciiCnt = 0;
+    std::array<int16_t, kTagEntries> AsciiList{};
+    BufferGuard AsciiListGuard;
+    std::array<int16_t, kTagEntries> AsciiLen{};
+    BufferGuard AsciiLenGuard;
+    std::array<char, kAsciiBufSize> AsciiBuf{};  // code page characters, back to back
+
+    int16_t RealCnt = 0;
+    std::array<int16_t, kTagEntries> RealList{};
+    BufferGuard RealListGuard;
+    std::array<double, kTagEntries> RealVal{};
+    BufferGuard RealValGuard;
 
     FirstIndex asciiFirst_{};
     FirstIndex realFirst_{};

@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
-#include "core/Capacities.h"
+#include "model/Capacities.h"
 #include "hostlink/BufferGuard.h"
 #include "hostlink/HostBuffers.h"
-#include "tags/TagTable.h"
+#include "model/TagTable.h"
 
 namespace vantry {
 

@@ -1,4 +1,4 @@
-#include "tags/ValueCache.h"
+#include "model/ValueCache.h"
 
 #include "automation/TextConversion.h"
 

@@ -1,4 +1,4 @@
-#include "hostlink/LoadedHostLink.h"
+#include "platform/LoadedHostLink.h"
 
 #include <type_traits>
 #include <utility>

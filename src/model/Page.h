@@ -1,0 +1,31 @@
+// One page of a DBInterface object: its connection, its tags, their cached values and its
+// queue of changed handles. Each part keeps its own rules; the page only composes them.
+#pragma once
+
+#include "model/PageConnection.h"
+#include "model/TagTable.h"
+#include "model/UpdateQueue.h"
+#include "model/ValueCache.h"
+
+namespace vantry {
+
+struct Page {
+    PageConnection link;
+    TagTable tags;
+    ValueCache cache;
+    UpdateQueue updates;
+
+    template <typename F>
+    void forEachGuard(F&& f) {
+        link.forEachGuard(f);
+        tags.forEachGuard(f);
+        cache.forEachGuard(f);
+        updates.forEachGuard(f);
+    }
+
+    bool operator==(const Page& o) const {
+        return link == o.link && tags == o.tags && cache == o.cache && updates == o.updates;
+    }
+};
+
+}  // namespace vantry

@@ -53,14 +53,14 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
     // Every text is copied before the first host call: one that the library cannot be handed
     // is refused while nothing has happened yet.
     const bool asUser = !BeUserName.empty();
-    HostText& connect = scratch_->Texts[0].put(ConnStr);
-    HostText& domain = scratch_->Texts[1];
-    HostText& user = scratch_->Texts[2];
+    HostText& connect = scratch_->texts[0].put(ConnStr);
+    HostText& domain = scratch_->texts[1];
+    HostText& user = scratch_->texts[2];
     if (asUser) {
         domain.put(BeUserDomain);
         user.put(BeUserName);
     }
-    HostBuffer<140>& msg = scratch_->ConnectMsg.clear();
+    HostBuffer<140>& msg = scratch_->connectMsg.clear();
     int16_t msgLen = 0;
     int16_t status = 0;
 

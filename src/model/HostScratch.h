@@ -17,55 +17,55 @@ namespace vantry {
 struct HostScratch {
     // The 8-bit copies of the texts that a call hands over, which the library may rewrite in
     // place: a connection needs three (connect string, domain, user), a move two.
-    std::array<HostText, 3> Texts;
+    std::array<HostText, 3> texts;
 
-    HostBuffer<140> ConnectMsg;   // hciintr, hcbeuser
-    HostBuffer<1000> ComMsg;      // GetLastComMsg
-    HostBuffer<255> NameMsg;      // hcnm2id
-    HostBuffer<255> CreateMsg;    // hchcrea
-    HostBuffer<600> Values;       // hcgetas
-    HostBuffer<120> PutErr;       // hcputas
-    HostBuffer<120> PutReply;
-    HostBuffer<600> Choice;       // hchndnl
-    HostBuffer<120> ChoiceErr;
-    HostBuffer<80> Prompt;        // hcientr
-    HostBuffer<255> DetailErr;    // hcxdodo
-    HostBuffer<255> DetailReply;
-    HostBuffer<255> DetailThird;
+    HostBuffer<140> connectMsg;   // hciintr, hcbeuser
+    HostBuffer<1000> comMsg;      // GetLastComMsg
+    HostBuffer<255> nameMsg;      // hcnm2id
+    HostBuffer<255> createMsg;    // hchcrea
+    HostBuffer<600> values;       // hcgetas
+    HostBuffer<120> putErr;       // hcputas
+    HostBuffer<120> putReply;
+    HostBuffer<600> choice;       // hchndnl
+    HostBuffer<120> choiceErr;
+    HostBuffer<80> prompt;        // hcientr
+    HostBuffer<255> detailErr;    // hcxdodo
+    HostBuffer<255> detailReply;
+    HostBuffer<255> detailThird;
 
-    GuardedArray<int16_t, kTagEntries> Statuses;       // hchcrea and the batch hcgetas
-    GuardedArray<int16_t, kTagEntries> UpdateScratch;  // hcqupdt's scratch list
-    GuardedArray<TagIdBlock, 2> IdPair;                // a move: from and to, one 16-byte block
+    GuardedArray<int16_t, kTagEntries> statuses;       // hchcrea and the batch hcgetas
+    GuardedArray<int16_t, kTagEntries> updateScratch;  // hcqupdt's scratch list
+    GuardedArray<TagIdBlock, 2> idPair;                // a move: from and to, one 16-byte block
 
     // The one-entry lists of a single read.
-    GuardedArray<int16_t, 1> SingleHandle;
-    GuardedArray<int16_t, 1> SingleStatus;
-    GuardedArray<int16_t, 1> SingleLength;
-    GuardedArray<double, 1> SingleValue;
+    GuardedArray<int16_t, 1> singleHandle;
+    GuardedArray<int16_t, 1> singleStatus;
+    GuardedArray<int16_t, 1> singleLength;
+    GuardedArray<double, 1> singleValue;
 
     template <typename F>
     void forEachGuard(F&& f) {
-        for (HostText& text : Texts) f(text.guard());
-        f(ConnectMsg.guard());
-        f(ComMsg.guard());
-        f(NameMsg.guard());
-        f(CreateMsg.guard());
-        f(Values.guard());
-        f(PutErr.guard());
-        f(PutReply.guard());
-        f(Choice.guard());
-        f(ChoiceErr.guard());
-        f(Prompt.guard());
-        f(DetailErr.guard());
-        f(DetailReply.guard());
-        f(DetailThird.guard());
-        f(Statuses.guard);
-        f(UpdateScratch.guard);
-        f(IdPair.guard);
-        f(SingleHandle.guard);
-        f(SingleStatus.guard);
-        f(SingleLength.guard);
-        f(SingleValue.guard);
+        for (HostText& text : texts) f(text.guard());
+        f(connectMsg.guard());
+        f(comMsg.guard());
+        f(nameMsg.guard());
+        f(createMsg.guard());
+        f(values.guard());
+        f(putErr.guard());
+        f(putReply.guard());
+        f(choice.guard());
+        f(choiceErr.guard());
+        f(prompt.guard());
+        f(detailErr.guard());
+        f(detailReply.guard());
+        f(detailThird.guard());
+        f(statuses.guard);
+        f(updateScratch.guard);
+        f(idPair.guard);
+        f(singleHandle.guard);
+        f(singleStatus.guard);
+        f(singleLength.guard);
+        f(singleValue.guard);
     }
 };
 

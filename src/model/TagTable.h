@@ -70,9 +70,9 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        f(TagIdGuard);
-        f(TagUseGuard);
-        f(TagExtraGuard);
+        f(tagIdGuard_);
+        f(tagUseGuard_);
+        f(tagExtraGuard_);
     }
 
     bool operator==(const TagTable& o) const {
@@ -91,11 +91,11 @@ private:
     // The library is handed these three from an entry on and may write them in place: each
     // has its guard after it.
     std::array<TagIdBlock, kTagEntries> TagId{};  // contiguous: handed to the library in runs
-    BufferGuard TagIdGuard;
+    BufferGuard tagIdGuard_;
     std::array<int16_t, kTagEntries> TagUse{};
-    BufferGuard TagUseGuard;
+    BufferGuard tagUseGuard_;
     std::array<int16_t, kTagEntries> TagExtra{};
-    BufferGuard TagExtraGuard;
+    BufferGuard tagExtraGuard_;
 };
 
 }  // namespace vantry

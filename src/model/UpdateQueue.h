@@ -41,7 +41,7 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        f(UpdListGuard);
+        f(updListGuard_);
     }
 
     bool operator==(const UpdateQueue& o) const {
@@ -63,7 +63,7 @@ private:
     int16_t UpdCnt = 0;
     int16_t UpdPos = 0;
     std::array<int16_t, kTagEntries> UpdList{};  // filled by the library
-    BufferGuard UpdListGuard;
+    BufferGuard updListGuard_;
 };
 
 }  // namespace vantry

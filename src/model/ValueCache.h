@@ -53,10 +53,10 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        f(AsciiListGuard);
-        f(AsciiLenGuard);
-        f(RealListGuard);
-        f(RealValGuard);
+        f(asciiListGuard_);
+        f(asciiLenGuard_);
+        f(realListGuard_);
+        f(realValGuard_);
     }
 
     void emptyAscii() { AsciiCnt = 0; }
@@ -186,16 +186,16 @@ private:
     // in place: each has its guard after it. AsciiBuf is only ever written by a fetch.
     int16_t AsciiCnt = 0;
     std::array<int16_t, kTagEntries> AsciiList{};
-    BufferGuard AsciiListGuard;
+    BufferGuard asciiListGuard_;
     std::array<int16_t, kTagEntries> AsciiLen{};
-    BufferGuard AsciiLenGuard;
+    BufferGuard asciiLenGuard_;
     std::array<char, kAsciiBufSize> AsciiBuf{};  // code page characters, back to back
 
     int16_t RealCnt = 0;
     std::array<int16_t, kTagEntries> RealList{};
-    BufferGuard RealListGuard;
+    BufferGuard realListGuard_;
     std::array<double, kTagEntries> RealVal{};
-    BufferGuard RealValGuard;
+    BufferGuard realValGuard_;
 
     FirstIndex asciiFirst_{};
     FirstIndex realFirst_{};

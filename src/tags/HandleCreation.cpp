@@ -27,7 +27,7 @@ struct Creation {
 // whatever stops the creation, the next one goes on from the first tag it did not deal with.
 Creation createHandles(Page& page, HostLink& host, HostScratch& scratch, MessageBuffer& msg) {
     Creation c;
-    auto& statuses = scratch.Statuses.items;
+    auto& statuses = scratch.statuses.items;
     statuses.fill(0);
     page.cache.emptyBoth();
 
@@ -35,7 +35,7 @@ Creation createHandles(Page& page, HostLink& host, HostScratch& scratch, Message
         const TagTable::PendingRun run = page.tags.pending();
         const int16_t asked = std::min<int16_t>(run.count, kCreateBatch);
         int16_t count = asked;
-        HostText& text = scratch.Texts[0].put(u"ABCDEFG");
+        HostText& text = scratch.texts[0].put(u"ABCDEFG");
         int32_t textLen = text.length();
         c.status = host.hchcrea(page.link.detailSlot(), &count, run.ids, run.uses, run.extras,
                                 text.data(), &textLen, msg.data(), &c.problems, statuses.data(),
@@ -80,7 +80,7 @@ void fetchNewValues(Page& page, HostLink& host, HostScratch& scratch) {
 
 std::optional<BStr> createPendingHandles(Page& page, HostLink& host, HostScratch& scratch,
                                          int16_t handle) {
-    MessageBuffer& msg = scratch.CreateMsg.clear();
+    MessageBuffer& msg = scratch.createMsg.clear();
     const int16_t createdBefore = page.tags.created();
     Creation c = createHandles(page, host, scratch, msg);
     if (c.status != 0) return creationFailureText(page, handle);

@@ -9,28 +9,28 @@ namespace vantry {
 
 BStr singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
                      int16_t& readStatus) {
-    HostBuffer<kValueBufSize>& values = scratch.Values.clear();
+    HostBuffer<kValueBufSize>& values = scratch.values.clear();
     int16_t count = 1;
     int32_t bufSize = kValueBufSize;
     int16_t returned = 0;
     // The one-entry lists: the asked handle, its status and its length.
-    scratch.SingleHandle.items = {handle};
-    scratch.SingleStatus.items = {0};
-    scratch.SingleLength.items = {0};
-    readStatus = host.hcgetas(&count, &bufSize, scratch.SingleHandle.data(),
-                              scratch.SingleStatus.data(), &returned, values.data(),
-                              scratch.SingleLength.data(), page.link.node());
-    return readStatus == 0 ? values.cut(scratch.SingleLength.items[0]) : BStr();
+    scratch.singleHandle.items = {handle};
+    scratch.singleStatus.items = {0};
+    scratch.singleLength.items = {0};
+    readStatus = host.hcgetas(&count, &bufSize, scratch.singleHandle.data(),
+                              scratch.singleStatus.data(), &returned, values.data(),
+                              scratch.singleLength.data(), page.link.node());
+    return readStatus == 0 ? values.cut(scratch.singleLength.items[0]) : BStr();
 }
 
 BStr singleRealRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
                     int16_t& readStatus) {
     int16_t count = 1;
-    scratch.SingleHandle.items = {handle};
-    scratch.SingleValue.items = {0.0};
-    readStatus = host.hcgetre(&count, scratch.SingleHandle.data(), scratch.SingleValue.data(),
+    scratch.singleHandle.items = {handle};
+    scratch.singleValue.items = {0.0};
+    readStatus = host.hcgetre(&count, scratch.singleHandle.data(), scratch.singleValue.data(),
                               page.link.node());
-    return readStatus == 0 ? doubleToText(scratch.SingleValue.items[0]) : BStr();
+    return readStatus == 0 ? doubleToText(scratch.singleValue.items[0]) : BStr();
 }
 
 }  // namespace vantry

@@ -40,12 +40,12 @@ int16_t PollUpdates(Page& page, HostLink& host, HostScratch& scratch) {
     } else {
         if (host.WaitDone(node) == 0) return 0;
 
-        scratch.UpdateScratch.items.fill(0);
+        scratch.updateScratch.items.fill(0);
         int16_t maxCount = kUpdateBatch;
         int16_t claimed = 0;
         int16_t status = page.updates.receive(
             [&](int16_t* count, int16_t* list) {
-                return host.hcqupdt(&maxCount, count, list, scratch.UpdateScratch.data(), node);
+                return host.hcqupdt(&maxCount, count, list, scratch.updateScratch.data(), node);
             },
             claimed);
         // Only a partial delivery means the host's signal can be cleared; with 400 (or a

@@ -8,12 +8,12 @@
 
 namespace vantry {
 
-static_assert(decltype(HostScratch::Values)::size == kValueBufSize);
+static_assert(decltype(HostScratch::values)::size == kValueBufSize);
 
 int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch) {
-    auto& statuses = scratch.Statuses.items;
+    auto& statuses = scratch.statuses.items;
     statuses.fill(0);
-    HostBuffer<kValueBufSize>& values = scratch.Values.clear();
+    HostBuffer<kValueBufSize>& values = scratch.values.clear();
     const int32_t node = page.link.node();
 
     return page.cache.fetchAscii([&](const AsciiFetchBuffers& list) {

@@ -3,14 +3,6 @@
 // (by-value short, in/out short, string, variant) a table of values with the result or the
 // error's number (as e.number & 0xFFFF, and whole) and description. Runs against the
 // simulated host. Prints "ALL CHECKS PASSED" when nothing failed.
-var failures = 0;
-
-function check(label, actual, expected) {
-    if (typeof actual === typeof expected && actual === expected) return;
-    WScript.Echo("FAIL " + label + ": got [" + actual + "] (" + typeof actual + "), expected [" +
-                 expected + "] (" + typeof expected + ")");
-    ++failures;
-}
 
 var db = new ActiveXObject("Vantry.DBInterface");
 db.DBConnect("plant=demo;loops=12;seed=1");
@@ -85,9 +77,4 @@ check("MoveTags(unknown, null)", outcome(function () { return db.MoveTags("NOSUC
 check("MoveTags(known, null)", outcome(function () { return db.MoveTags("FIC101.SP", null, 0, page); }),
       ourMismatch);
 
-if (failures === 0) {
-    WScript.Echo("ALL CHECKS PASSED");
-} else {
-    WScript.Echo(failures + " CHECKS FAILED");
-    WScript.Quit(1);
-}
+finish();

@@ -3,17 +3,6 @@
 ' a variable and as a value, with the result or the Err.Number, Err.Description and
 ' Err.Source it raises. Runs against the simulated host. Prints "ALL CHECKS PASSED" when
 ' nothing failed.
-Option Explicit
-
-Dim failures
-failures = 0
-
-Sub Check(label, actual, expected)
-    If VarType(actual) = VarType(expected) And actual = expected Then Exit Sub
-    WScript.Echo "FAIL " & label & ": got [" & actual & "] (VarType " & VarType(actual) & _
-                 "), expected [" & expected & "] (VarType " & VarType(expected) & ")"
-    failures = failures + 1
-End Sub
 
 ' An object with a default value, as an ASP Request item is.
 Class Holder
@@ -148,9 +137,4 @@ Check "MoveTags(unknown, array)", Outcome("MoveTags to, after an unknown name", 
       "= %From Tag Err - ..."
 Check "MoveTags(known, array)", Outcome("MoveTags to, after a known name", Array(1), False), ourMismatch
 
-If failures = 0 Then
-    WScript.Echo "ALL CHECKS PASSED"
-Else
-    WScript.Echo failures & " CHECKS FAILED"
-    WScript.Quit 1
-End If
+Finish

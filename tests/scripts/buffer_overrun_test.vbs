@@ -2,17 +2,6 @@
 ' the connect string): the read raises error 49 naming the entry point, the script goes on,
 ' that object refuses every further host call, and a new object works. Prints
 ' "ALL CHECKS PASSED" when nothing failed.
-Option Explicit
-
-Dim failures
-failures = 0
-
-Sub Check(label, actual, expected)
-    If VarType(actual) = VarType(expected) And actual = expected Then Exit Sub
-    WScript.Echo "FAIL " & label & ": got [" & actual & "] (VarType " & VarType(actual) & _
-                 "), expected [" & expected & "] (VarType " & VarType(expected) & ")"
-    failures = failures + 1
-End Sub
 
 Sub CheckOverrun(label)
     Check label & " Err.Number", Err.Number, CLng(49)
@@ -50,9 +39,4 @@ h = other.AddTagName("FIC101.PV", 0, 1, page)
 Check "a new object reads", other.GetTag(h, page), "V1"
 Check "a new object writes", other.PutTag("130", h, page), "OK"
 
-If failures = 0 Then
-    WScript.Echo "ALL CHECKS PASSED"
-Else
-    WScript.Echo failures & " CHECKS FAILED"
-    WScript.Quit 1
-End If
+Finish

@@ -2,14 +2,6 @@
 // (its low word is VBScript's Err.Number) and e.description, with the object still usable.
 // Runs beside a host library that sets a negative message length and lacks GetLastComMsg.
 // Prints "ALL CHECKS PASSED" when nothing failed.
-var failures = 0;
-
-function check(label, actual, expected) {
-    if (typeof actual === typeof expected && actual === expected) return;
-    WScript.Echo("FAIL " + label + ": got [" + actual + "] (" + typeof actual + "), expected [" +
-                 expected + "] (" + typeof expected + ")");
-    ++failures;
-}
 
 var db = new ActiveXObject("Vantry.DBInterface");
 
@@ -31,9 +23,4 @@ raises("a name without text", function () { db.MoveTags(null, "FIC101.SP", 0, 0)
        0x800A000D | 0, "Type mismatch");
 check("usable afterwards", db.Test(), "Functional test verified.");
 
-if (failures === 0) {
-    WScript.Echo("ALL CHECKS PASSED");
-} else {
-    WScript.Echo(failures + " CHECKS FAILED");
-    WScript.Quit(1);
-}
+finish();

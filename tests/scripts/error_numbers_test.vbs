@@ -2,17 +2,6 @@
 ' Err.Number, with the object still usable afterwards. Runs beside a host library that sets a
 ' negative message length and lacks GetLastComMsg. Prints "ALL CHECKS PASSED" when nothing
 ' failed.
-Option Explicit
-
-Dim failures
-failures = 0
-
-Sub Check(label, actual, expected)
-    If VarType(actual) = VarType(expected) And actual = expected Then Exit Sub
-    WScript.Echo "FAIL " & label & ": got [" & actual & "] (VarType " & VarType(actual) & _
-                 "), expected [" & expected & "] (VarType " & VarType(expected) & ")"
-    failures = failures + 1
-End Sub
 
 Dim db
 Set db = CreateObject("Vantry.DBInterface")
@@ -39,9 +28,4 @@ Raises "a name without text", "MoveTags", 13, "Type mismatch"
 Raises "a negative length again", "NewPage", 5, "Invalid procedure call or argument"
 Check "usable afterwards", db.Test(), "Functional test verified."
 
-If failures = 0 Then
-    WScript.Echo "ALL CHECKS PASSED"
-Else
-    WScript.Echo failures & " CHECKS FAILED"
-    WScript.Quit 1
-End If
+Finish

@@ -1,14 +1,6 @@
 // Without hostlink.dll anywhere the DLL loader looks, a JScript page gets e.number
 // 0x800A0035 (53) "File not found: hostlink" from a member that needs the host, each time it
 // tries; the object stays usable. Prints "ALL CHECKS PASSED" when nothing failed.
-var failures = 0;
-
-function check(label, actual, expected) {
-    if (typeof actual === typeof expected && actual === expected) return;
-    WScript.Echo("FAIL " + label + ": got [" + actual + "] (" + typeof actual + "), expected [" +
-                 expected + "] (" + typeof expected + ")");
-    ++failures;
-}
 
 var db = new ActiveXObject("Vantry.DBInterface");
 for (var attempt = 1; attempt <= 2; ++attempt) {
@@ -22,9 +14,4 @@ for (var attempt = 1; attempt <= 2; ++attempt) {
 }
 check("usable afterwards", db.Test(), "Functional test verified.");
 
-if (failures === 0) {
-    WScript.Echo("ALL CHECKS PASSED");
-} else {
-    WScript.Echo(failures + " CHECKS FAILED");
-    WScript.Quit(1);
-}
+finish();

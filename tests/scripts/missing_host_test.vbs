@@ -1,17 +1,6 @@
 ' Without hostlink.dll anywhere the DLL loader looks, a member that needs the host raises
 ' the automation error "File not found: hostlink"; the object stays usable and a later call
 ' tries again. Prints "ALL CHECKS PASSED" when nothing failed.
-Option Explicit
-
-Dim failures
-failures = 0
-
-Sub Check(label, actual, expected)
-    If VarType(actual) = VarType(expected) And actual = expected Then Exit Sub
-    WScript.Echo "FAIL " & label & ": got [" & actual & "] (VarType " & VarType(actual) & _
-                 "), expected [" & expected & "] (VarType " & VarType(expected) & ")"
-    failures = failures + 1
-End Sub
 
 Dim db, page, attempt
 Set db = CreateObject("Vantry.DBInterface")
@@ -32,9 +21,4 @@ Check "ConnectString", db.ConnectString(), "plant=demo"
 Check "GetLastErrMsg", VarType(db.GetLastErrMsg()), vbString
 Check "Test", db.Test(), "Functional test verified."
 
-If failures = 0 Then
-    WScript.Echo "ALL CHECKS PASSED"
-Else
-    WScript.Echo failures & " CHECKS FAILED"
-    WScript.Quit 1
-End If
+Finish

@@ -1,17 +1,6 @@
 ' A page's road through Vantry.dll against the simulated host, checked as a page sees it:
 ' results and their VarType, variables handed to by-reference parameters, automation errors
 ' in Err with the object still usable. Prints "ALL CHECKS PASSED" when nothing failed.
-Option Explicit
-
-Dim failures
-failures = 0
-
-Sub Check(label, actual, expected)
-    If VarType(actual) = VarType(expected) And actual = expected Then Exit Sub
-    WScript.Echo "FAIL " & label & ": got [" & actual & "] (VarType " & VarType(actual) & _
-                 "), expected [" & expected & "] (VarType " & VarType(expected) & ")"
-    failures = failures + 1
-End Sub
 
 Dim connect
 connect = "plant=demo;loops=12;seed=1"
@@ -99,9 +88,4 @@ Check "PageDone", db.PageDone(page), 0
 Check "HandleCnt after PageDone", db.HandleCnt(page), 0
 Check "DBClose", db.DBClose(page), 0
 
-If failures = 0 Then
-    WScript.Echo "ALL CHECKS PASSED"
-Else
-    WScript.Echo failures & " CHECKS FAILED"
-    WScript.Quit 1
-End If
+Finish

@@ -11,8 +11,8 @@ DBInterface::DBInterface() : DBInterface(defaultPlatform()) {}
 
 DBInterface::DBInterface(Platform platform)
     : platform_(std::move(platform)),
-      pages_(std::make_unique<PageTable>()),
-      scratch_(std::make_unique<HostScratch>()) {
+      pages_(makeZeroed<PageTable>()),
+      scratch_(makeZeroed<HostScratch>()) {
     if (!platform_.host || !platform_.timers || !platform_.events)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
     host_ = std::make_unique<GuardedHostLink>(platform_.host);

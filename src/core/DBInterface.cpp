@@ -1,6 +1,8 @@
 // Construction, destruction and the idle timer of DBInterface.
 #include "core/DBInterface.h"
 
+#include "automation/TextConversion.h"
+
 #include "core/HostScratch.h"
 #include "core/PageTable.h"
 #include "hostlink/GuardedHostLink.h"
@@ -15,6 +17,10 @@ DBInterface::DBInterface(Platform platform)
       scratch_(makeZeroed<HostScratch>()) {
     if (!platform_.host || !platform_.timers || !platform_.events)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
+    if (!codePageIsSingleByte()) {
+        wideNames_ = makeZeroed<WideTagNamePages>();
+        for (int16_t p = 0; p < kPageCount; ++p) (*pages_)[p].tags.WideNames = &wideNames_->pages[p];
+    }
     host_ = std::make_unique<GuardedHostLink>(platform_.host);
     auto watch = [this](BufferGuard& guard) { host_->watch(guard); };
     scratch_->forEachGuard(watch);

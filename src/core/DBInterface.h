@@ -17,6 +17,7 @@ namespace vantry {
 class GuardedHostLink;
 struct HostScratch;
 struct PageTable;
+struct WideTagNamePages;
 
 class DBInterface {
 public:
@@ -74,6 +75,7 @@ private:
 
     Platform platform_;
     ZeroedPtr<PageTable> pages_;             // every table at full size, from construction on
+    ZeroedPtr<WideTagNamePages> wideNames_;  // only where the code page is multi-byte
     ZeroedPtr<HostScratch> scratch_;         // the buffers the library fills during a call
     std::unique_ptr<GuardedHostLink> host_;  // platform_.host, with the guards of both checked
     BStr ConnStr;

@@ -32,8 +32,7 @@ int16_t DBInterface::doAddTagName(const BStr& TagName, int16_t Detail, int16_t U
 
 BStr DBInterface::RetTagName(int16_t& Handle, int16_t& PageNdx) {
     if (!validEntry(Handle, PageNdx)) return kInvalidEntry;
-    const auto& name = (*pages_)[PageNdx].tags.TagNames[static_cast<size_t>(Handle - 1)];
-    return BStr(name.begin(), name.end());
+    return (*pages_)[PageNdx].tags.name(static_cast<size_t>(Handle - 1));
 }
 
 BStr DBInterface::RetUse(int16_t& Handle, int16_t& PageNdx) {

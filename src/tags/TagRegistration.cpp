@@ -2,19 +2,44 @@
 
 #include <algorithm>
 
+#include "automation/TextConversion.h"
 #include "hostlink/HostBuffers.h"
 
 namespace vantry {
 namespace {
 
-// What the library left in the name's copy, cut or padded with blanks to 80 characters.
-void storeName(std::array<char16_t, kTagNameSize>& entry, const BStr& name) {
-    size_t n = std::min(name.size(), entry.size());
-    std::copy_n(name.begin(), n, entry.begin());
-    std::fill(entry.begin() + static_cast<std::ptrdiff_t>(n), entry.end(), u' ');
+// A text cut or padded with blanks to 80 characters.
+BStr fixedName(BStr text) {
+    text.resize(kTagNameSize, u' ');
+    return text;
 }
 
+BStr fromBytes(const TagName8& entry) { return fixedName(fromCodePage(entry.data(), entry.size())); }
+
 }  // namespace
+
+void TagTable::storeName(size_t e, const char* bytes, size_t count) {
+    TagName8& entry = TagNames[e];
+    const size_t kept = std::min(count, entry.size());
+    std::copy_n(bytes, kept, entry.begin());
+    std::fill(entry.begin() + static_cast<std::ptrdiff_t>(kept), entry.end(), ' ');
+    TagNameWide[e] = false;
+    // One byte per character: these bytes are the name. Otherwise they are kept only when
+    // they give back the very characters of the whole text.
+    if (!WideNames) return;
+    const BStr name = fixedName(fromCodePage(bytes, count));
+    if (fromBytes(entry) == name) return;
+    std::copy(name.begin(), name.end(), (*WideNames)[e].begin());
+    TagNameWide[e] = true;
+}
+
+BStr TagTable::name(size_t e) const {
+    if (TagNameWide[e]) {
+        const TagName16& wide = (*WideNames)[e];
+        return BStr(wide.begin(), wide.end());
+    }
+    return fromBytes(TagNames[e]);
+}
 
 int16_t RegisterTag(PageTable& pages, int16_t p, HostLink& host, HostScratch& scratch,
                     const BStr& name, int16_t detail, int16_t use, int16_t extra) {
@@ -35,7 +60,7 @@ int16_t RegisterTag(PageTable& pages, int16_t p, HostLink& host, HostScratch& sc
     if (status != 0) return -1;
     if (msgLen >= 1) return -2;
 
-    storeName(page.tags.TagNames[e], copy.text());
+    page.tags.storeName(e, copy.data(), static_cast<size_t>(copy.length()));
     page.tags.TagUse[e] = use;
     page.tags.TagExtra[e] = extra;
     page.TagCnt = static_cast<int16_t>(e + 1);

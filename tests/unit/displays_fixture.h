@@ -80,7 +80,8 @@ protected:
             bool same = x.NodeNdx == y.NodeNdx && x.PageOpen == y.PageOpen &&
                         x.IdleTicks == y.IdleTicks && x.PageDetail == y.PageDetail &&
                         x.TagCnt == y.TagCnt && x.CreatedCnt == y.CreatedCnt &&
-                        x.tags.TagNames == y.tags.TagNames && x.tags.TagId == y.tags.TagId &&
+                        x.tags.TagNames == y.tags.TagNames && x.tags.TagNameWide == y.tags.TagNameWide &&
+                        x.tags.TagId == y.tags.TagId &&
                         x.tags.TagUse == y.tags.TagUse && x.tags.TagExtra == y.tags.TagExtra &&
                         x.cache.AsciiCnt == y.cache.AsciiCnt &&
                         x.cache.AsciiList == y.cache.AsciiList &&

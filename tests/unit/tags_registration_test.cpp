@@ -131,7 +131,7 @@ TEST_F(TagRegistration, PageHoldsAtMost1200Tags) {
     EXPECT_EQ(db->AddTagName(u"ONE MORE", 0, 1, page), -4);
     EXPECT_TRUE(host().calls.empty());
     EXPECT_EQ(state().TagCnt, 1200);
-    EXPECT_EQ(state().tags.TagNames[1200][0], u'\0');  // entry 1200 is never written
+    EXPECT_EQ(state().tags.TagNames[1200][0], '\0');  // entry 1200 is never written
 }
 
 TEST_F(TagRegistration, ReadBackOutsideTheTablesIsRefused) {

@@ -146,6 +146,10 @@ void reportMemory(Report& report, IClassFactory* factory) {
                 1.0);
     report.note(format("heap bytes per object: %.0f KB (%.2fx the tables)", memory.heapBytes / 1024,
                        memory.heapBytes / tables));
+    const ObjectMemory full = measureFullPageMemory(factory);
+    report.note(format("with one page of 1200 tags registered and read, host library's share included: "
+                       "%.0f KB resident, %.0f KB heap",
+                       full.residentBytes / 1024, full.heapBytes / 1024));
 }
 
 int run(const char* dllPath) {

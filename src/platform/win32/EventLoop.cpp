@@ -101,12 +101,16 @@ private:
 std::shared_ptr<TimerWindow> TimerWindow::ofThisThread() {
     const DWORD thread = ::GetCurrentThreadId();
     ThreadWindows& all = threadWindows();
-    ExclusiveLock lock(all.lock);
-    for (auto& entry : all.windows) {
-        if (entry.first != thread) continue;
-        if (std::shared_ptr<TimerWindow> window = entry.second.lock()) return window;
+    {
+        ExclusiveLock lock(all.lock);
+        for (auto& entry : all.windows) {
+            if (entry.first != thread) continue;
+            if (std::shared_ptr<TimerWindow> window = entry.second.lock()) return window;
+        }
     }
+    // Made without the lock: only this thread adds an entry of its own.
     auto window = std::make_shared<TimerWindow>(thread);
+    ExclusiveLock lock(all.lock);
     all.windows.emplace_back(thread, window);
     return window;
 }

@@ -1,6 +1,7 @@
 // Benchmarks of the page members that a page calls again and again, and the report of host
 // round trips, allocations and memory that matter for a page.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,6 +182,11 @@ void reportHostCalls() {
     std::printf("every row at the protocol's minimum: %s\n", all ? "yes" : "NO");
 }
 
+size_t heapBytesInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;  // the arenas' busy chunks and the blocks mapped alone
+}
+
 void reportAllocations() {
     PageFixture f(1200, 600, 600);
     f.firstRead();
@@ -192,14 +198,14 @@ void reportAllocations() {
                 "7 characters need none)\n",
                 double(after.allocations - before.allocations) / reads);
 
+    // The allocator's own count of busy bytes: the tables come from calloc, not operator new.
     TestPlatform env;
-    AllocationCount beforeObject = allocationsSoFar();
+    const size_t beforeObject = heapBytesInUse();
     auto db = std::make_unique<DBInterface>(env.platform());
-    AllocationCount afterObject = allocationsSoFar();
+    const size_t held = heapBytesInUse() - beforeObject;
     const size_t perPage = kTableBytesPerPage;
     std::printf("bytes held by one DBInterface: %zu; its tables: %zu (6 pages of %zu); overhead %.1f%%\n",
-                afterObject.bytes - beforeObject.bytes, perPage * kPageCount, perPage,
-                100.0 * (double(afterObject.bytes - beforeObject.bytes) / double(perPage * kPageCount) - 1));
+                held, perPage * kPageCount, perPage, 100.0 * (double(held) / double(perPage * kPageCount) - 1));
 }
 
 }  // namespace

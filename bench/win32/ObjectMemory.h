@@ -13,5 +13,8 @@ struct ObjectMemory {
 };
 
 ObjectMemory measureObjectMemory(IClassFactory* factory, REFIID iid, int objects = 16);
+// The same for DBInterface objects that each have one full page: 1200 tags registered on the
+// simulated host and read once. What the host library keeps for them counts too.
+ObjectMemory measureFullPageMemory(IClassFactory* factory, int objects = 8);
 
 }  // namespace vantry::bench

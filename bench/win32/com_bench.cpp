@@ -19,7 +19,9 @@
 #include "ObjectMemory.h"
 #include "ScriptFigures.h"
 #include "Vantry_h.h"
+#include "CallTimer.h"
 #include "bench/TableBytes.h"
+#include "platform/win32/DirectoryClientInterfaces.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry::bench {
@@ -68,6 +70,27 @@ std::wstring folderOf(const char* unixPath) {
     return path.substr(0, path.find_last_of(L'\\'));
 }
 
+struct DirectoryClientCreation {
+    double ms;
+    bool made;
+};
+
+// What a ZelvanInfo's construction spends on the outside directory client: CoCreateInstance
+// of its class, as the object makes it.
+DirectoryClientCreation timeDirectoryClientCreation() {
+    bool made = false;
+    auto create = [&made] {
+        IUnknown* client = nullptr;
+        if (SUCCEEDED(::CoCreateInstance(win32::CLSID_DirectoryClient, nullptr, CLSCTX_SERVER, IID_IUnknown,
+                                         reinterpret_cast<void**>(&client))) && client) {
+            made = true;
+            client->Release();
+        }
+    };
+    const double ns = bestNsPerCall(5, 20.0, create)[0];
+    return {ns / 1e6, made};
+}
+
 void reportScripts(Report& report, const std::wstring& hostFolder) {
     const std::wstring scripts = comkit::windowsPath(VANTRY_BENCH_SCRIPTS);
     auto vbs = runScriptFigures(scripts + L"\\refresh_bench.vbs", hostFolder);
@@ -89,6 +112,11 @@ void reportScripts(Report& report, const std::wstring& hostFolder) {
                     format("%.3f ms / %.3f ms", created, dictionary), created / dictionary, 3.0);
     }
     report.note("each from VBScript: Set o = CreateObject(...), then Set o = Nothing");
+    const DirectoryClientCreation client = timeDirectoryClientCreation();
+    report.note(format("ZelvanInfo's construction makes the outside directory client: CoCreateInstance of its class "
+                       "from this process %.3f ms",
+                       client.ms) +
+                (client.made ? "" : ", failing (not registered here)"));
 }
 
 // The goals hold for GetTag, the call a page makes for every tag it shows. The other members
@@ -118,6 +146,10 @@ void reportMemory(Report& report, IClassFactory* factory) {
                 1.0);
     report.note(format("heap bytes per object: %.0f KB (%.2fx the tables)", memory.heapBytes / 1024,
                        memory.heapBytes / tables));
+    const ObjectMemory full = measureFullPageMemory(factory);
+    report.note(format("with one page of 1200 tags registered and read, host library's share included: "
+                       "%.0f KB resident, %.0f KB heap",
+                       full.residentBytes / 1024, full.heapBytes / 1024));
 }
 
 int run(const char* dllPath) {

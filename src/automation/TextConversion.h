@@ -14,6 +14,8 @@ namespace vantry {
 std::string toCodePage(const BStr& text);
 // `count` bytes of the system code page back to UTF-16.
 BStr fromCodePage(const char* bytes, size_t count);
+// Whether every character of the system code page is one byte, and every byte one character.
+bool codePageIsSingleByte();
 
 // The platform's automation conversion of a double to text (the user's regional settings).
 BStr doubleToText(double value);

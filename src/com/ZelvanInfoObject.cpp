@@ -1,13 +1,25 @@
 #include "com/ZelvanInfoObject.h"
 
 #include "com/ComValues.h"
+#include "platform/SystemServices.h"
 #include "platform/win32/VariantConversion.h"
 
 namespace vantry::com {
 
 using win32::fromBSTR;
 
-ZelvanInfoObject::ZelvanInfoObject() : core_(std::make_unique<vantry::ZelvanInfo>()) {}
+namespace {
+
+// A ZelvanInfo talks to nothing but the directory client.
+Platform directoryPlatform() {
+    Platform platform;
+    platform.directory = systemDirectoryClients();
+    return platform;
+}
+
+}  // namespace
+
+ZelvanInfoObject::ZelvanInfoObject() : core_(std::make_unique<vantry::ZelvanInfo>(directoryPlatform())) {}
 
 HRESULT ZelvanInfoObject::NumDataSources(BSTR Zelvan_Server, VARIANT* result) {
     return answer(result, [&] { return core_->NumDataSources(fromBSTR(Zelvan_Server)); });

@@ -2,6 +2,7 @@
 // into the subsystems, each with the page check that the member makes.
 #include "core/DBInterface.h"
 
+#include "automation/TextConversion.h"
 #include "core/PageTable.h"
 #include "displays/HostDisplays.h"
 #include "hostlink/GuardedHostLink.h"
@@ -18,10 +19,14 @@ DBInterface::DBInterface() : DBInterface(defaultPlatform()) {}
 
 DBInterface::DBInterface(Platform platform)
     : platform_(std::move(platform)),
-      pages_(std::make_unique<PageTable>()),
-      scratch_(std::make_unique<HostScratch>()) {
+      pages_(makeZeroed<PageTable>()),
+      scratch_(makeZeroed<HostScratch>()) {
     if (!platform_.host || !platform_.timers || !platform_.events)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
+    if (!codePageIsSingleByte()) {
+        wideNames_ = makeZeroed<WideTagNamePages>();
+        for (int16_t p = 0; p < kPageCount; ++p) (*pages_)[p].tags.keepWideNamesIn(&wideNames_->pages[p]);
+    }
     host_ = std::make_unique<GuardedHostLink>(platform_.host);
     auto watch = [this](BufferGuard& guard) { host_->watch(guard); };
     scratch_->forEachGuard(watch);

@@ -9,6 +9,7 @@
 #include "automation/AutomationError.h"
 #include "automation/BStr.h"
 #include "automation/Variant.h"
+#include "core/ZeroedStorage.h"
 #include "platform/Platform.h"
 
 namespace vantry {
@@ -16,6 +17,7 @@ namespace vantry {
 class GuardedHostLink;
 struct HostScratch;
 struct PageTable;
+struct WideTagNamePages;
 
 class DBInterface {
 public:
@@ -72,8 +74,9 @@ private:
     void PageTimer_Tick();
 
     Platform platform_;
-    std::unique_ptr<PageTable> pages_;       // every table at full size, from construction on
-    std::unique_ptr<HostScratch> scratch_;   // the buffers the library fills during a call
+    ZeroedPtr<PageTable> pages_;             // every table at full size, from construction on
+    ZeroedPtr<WideTagNamePages> wideNames_;  // only where the code page is multi-byte
+    ZeroedPtr<HostScratch> scratch_;         // the buffers the library fills during a call
     std::unique_ptr<GuardedHostLink> host_;  // platform_.host, with the guards of both checked
     BStr ConnStr;
     BStr BeUserDomain;

@@ -20,7 +20,7 @@ int16_t registerTag(Page& page, HostLink& host, HostScratch& scratch, const BStr
     if (msgLen >= 1) return -2;
 
     // What the library left in the name's copy is what the table keeps.
-    page.tags.add(copy.text(), use, extra);
+    page.tags.add(copy.data(), static_cast<size_t>(copy.length()), use, extra);
     return page.tags.count();
 }
 

@@ -142,6 +142,69 @@ TEST(ThreadTimers, TicksArriveOnlyThroughTheEventPump) {
     events->PumpPending();  // a released timer is gone for good
 }
 
+// The timers of one thread share its event loop (on Windows one window): each tick still
+// goes to its own timer only, and a timer made after all were released ticks again.
+TEST(ThreadTimers, TimersOfOneThreadTickOnlyTheirOwn) {
+    auto events = threadEventPump();
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            events->PumpPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    int a = 0, b = 0, c = 0;
+    auto ta = threadTimerFactory()->Create([&] { ++a; });
+    auto tb = threadTimerFactory()->Create([&] { ++b; });
+    auto tc = threadTimerFactory()->Create([&] { ++c; });
+    ta->SetInterval(10);
+    ta->SetEnabled(true);
+    tc->SetInterval(10);  // made, never enabled
+    EXPECT_TRUE(pumpUntil([&] { return a >= 2; }));
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 0);
+
+    tb->SetInterval(10);
+    tb->SetEnabled(true);
+    ta.reset();
+    const int aAtRelease = a;
+    EXPECT_TRUE(pumpUntil([&] { return b >= 2; }));
+    EXPECT_EQ(a, aAtRelease);
+    EXPECT_EQ(c, 0);
+
+    tb.reset();
+    tc.reset();
+    int d = 0;
+    auto td = threadTimerFactory()->Create([&] { ++d; });
+    td->SetInterval(10);
+    td->SetEnabled(true);
+    EXPECT_TRUE(pumpUntil([&] { return d >= 1; }));
+}
+
+// A thread's timer ticks through that thread's own loop, whatever timers another thread has.
+TEST(ThreadTimers, ATimerOfAnotherThreadTicksThere) {
+    int here = 0;
+    auto mine = threadTimerFactory()->Create([&] { ++here; });
+    mine->SetInterval(10);
+    mine->SetEnabled(true);
+    int there = 0;
+    std::thread other([&] {
+        auto events = threadEventPump();
+        auto timer = threadTimerFactory()->Create([&] { ++there; });
+        timer->SetInterval(10);
+        timer->SetEnabled(true);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (there == 0 && std::chrono::steady_clock::now() < deadline) {
+            events->PumpPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    other.join();
+    EXPECT_GE(there, 1);
+    EXPECT_EQ(here, 0);  // this thread has not pumped
+}
+
 TEST(ManualTimers, TickOnlyLiveEnabledTimers) {
     ManualTimerFactory timers;
     int a = 0, b = 0;

@@ -25,8 +25,10 @@ namespace testing {
 // Registers `count` more tags on the page (named T1, T2, ... by position, use 1) and counts
 // every tag of it as created, as a first read does, without host calls.
 inline void holdCreatedTags(Page& page, int16_t count) {
-    for (int16_t i = 0; i < count; ++i)
-        page.tags.add(ascii("T" + std::to_string(page.tags.count() + 1)), 1, 0);
+    for (int16_t i = 0; i < count; ++i) {
+        const std::string name = "T" + std::to_string(page.tags.count() + 1);
+        page.tags.add(name.data(), name.size(), 1, 0);
+    }
     page.tags.markCreated(page.tags.count());
 }
 

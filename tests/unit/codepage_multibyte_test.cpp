@@ -5,6 +5,7 @@
 // that the run was meant to have one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "automation/TextConversion.h"
@@ -37,6 +38,53 @@ TEST_F(MultiByteCodePage, ANameGoesWithItsByteLengthAndIsStoredWhole) {
     EXPECT_EQ(lookup.buffer("name"), kNameBytes);
     int16_t handle = 1;
     EXPECT_EQ(db->RetTagName(handle, page), kName + BStr(75, u' '));
+}
+
+// A name is kept as the 8-bit text the library left where those bytes give it back, else in
+// UTF-16: either way it reads back as the library's text, converted, cut or padded to 80.
+TEST_F(MultiByteCodePage, NamesReadBackAsTheLibraryLeftThemWhateverTheirBytes) {
+    std::string leftBytes;  // what the library writes over the copy, when set
+    host().onHcnm2id = [&](char* name, int16_t* nameLen, char*, int16_t*, void*, int32_t) {
+        if (!leftBytes.empty()) leftBytes.copy(name, std::min<size_t>(leftBytes.size(), *nameLen));
+        return int16_t(0);
+    };
+    auto repeat = [](const BStr& text, size_t times) {
+        BStr out;
+        for (size_t i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    const struct {
+        const char* label;
+        BStr name;
+        std::string left;
+    } cases[] = {
+        {"80 bytes, 41 characters", repeat(kWord, 19) + u"AB" + u"\u65E5", ""},
+        {"100 bytes, 50 characters", repeat(kWord, 25), ""},
+        {"cut inside a character at byte 80", u"A" + repeat(kWord, 30), ""},
+        {"120 single-byte characters", BStr(120, u'x'), ""},
+        {"a lead byte left at the end", u"TAGNAME", "TAGNAM\x93"},
+        {"a lead byte left before byte 80", BStr(100, u'y'), std::string(79, 'y') + "\x93"},
+    };
+    int16_t expectedHandle = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        leftBytes = c.left;
+        int16_t handle = db->AddTagName(c.name, 0, 1, page);
+        ASSERT_EQ(handle, ++expectedHandle);
+        std::string bytes = toCodePage(c.name);
+        if (!c.left.empty()) bytes.replace(0, c.left.size(), c.left);
+        BStr expected = fromCodePage(bytes.data(), bytes.size());
+        expected.resize(80, u' ');
+        EXPECT_EQ(db->RetTagName(handle, page), expected);
+    }
+    // An entry written again takes the new name, whichever way the old one was kept.
+    leftBytes.clear();
+    db->PageDone(page);
+    for (int16_t i = 1; i <= expectedHandle; ++i) ASSERT_EQ(db->AddTagName(kName, 0, 1, page), i);
+    for (int16_t i = 1; i <= expectedHandle; ++i) {
+        int16_t handle = i;
+        EXPECT_EQ(db->RetTagName(handle, page), kName + BStr(75, u' '));
+    }
 }
 
 TEST_F(MultiByteCodePage, ValuesChoicesAndTheConnectStringGoByBytes) {

@@ -1,6 +1,10 @@
 // Page sessions: handing out, connecting, releasing and closing pages.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "model/HostScratch.h"
+#include "core/ZeroedStorage.h"
 #include "support/TestPlatform.h"
 
 namespace vantry::testing {
@@ -27,6 +31,20 @@ TEST_F(PagesTest, NewObjectHasNoPagesAndEmptyTexts) {
     env.timers->tick();
     EXPECT_EQ(pages().PageCnt, 0);
     EXPECT_TRUE(host.calls.empty());
+}
+
+// An object's tables come zero-filled from the allocator, not constructed: that is their
+// initial state only while every member of them starts as zero bytes.
+template <typename T>
+void expectZeroedIsFresh() {
+    ZeroedPtr<T> zeroed = makeZeroed<T>();
+    auto fresh = std::make_unique<T>();  // value-initialized: members as declared, padding zero
+    EXPECT_EQ(std::memcmp(zeroed.get(), fresh.get(), sizeof(T)), 0);
+}
+
+TEST(ZeroedTablesTest, ZeroBytesAreTheInitialStateOfTheTables) {
+    expectZeroedIsFresh<PageTable>();
+    expectZeroedIsFresh<HostScratch>();
 }
 
 TEST_F(PagesTest, FirstNewPageConnectsPageZero) {

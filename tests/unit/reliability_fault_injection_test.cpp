@@ -166,14 +166,35 @@ void choicesPromptsDetailAndMoves(Road& r) {
 struct RoadCase {
     const char* name;
     void (*run)(Road&);
+    int parts;  // tests that share its failing calls, by range: a long road runs in parallel
 };
+// The build sets the parts of the long road, so that each can be a test entry of its own.
+#ifndef VANTRY_FAULT_ROAD_PARTS
+#define VANTRY_FAULT_ROAD_PARTS 1
+#endif
 const RoadCase kRoads[] = {
-    {"open and reuse pages", openAndReusePages},
-    {"register and first-read 1000 mixed tags", registerAndReadAThousandTags},
-    {"write and read back", writeAndReadBack},
-    {"poll updates in chunks of 400, cut the link", pollUpdatesAndCutTheLink},
-    {"choices, prompts, detail and moves", choicesPromptsDetailAndMoves},
+    {"open and reuse pages", openAndReusePages, 1},
+    {"register and first-read 1000 mixed tags", registerAndReadAThousandTags, VANTRY_FAULT_ROAD_PARTS},
+    {"write and read back", writeAndReadBack, 1},
+    {"poll updates in chunks of 400, cut the link", pollUpdatesAndCutTheLink, 1},
+    {"choices, prompts, detail and moves", choicesPromptsDetailAndMoves, 1},
 };
+
+// One test: the road with the calls from..to of its clean run failing, part of parts.
+struct RoadPart {
+    const RoadCase* road;
+    int part;  // 1-based
+
+    int64_t firstCall(int64_t calls) const { return calls * (part - 1) / road->parts + 1; }
+    int64_t lastCall(int64_t calls) const { return calls * part / road->parts; }
+};
+
+std::vector<RoadPart> roadParts() {
+    std::vector<RoadPart> all;
+    for (const RoadCase& road : kRoads)
+        for (int part = 1; part <= road.parts; ++part) all.push_back({&road, part});
+    return all;
+}
 
 // ---- judging answers ----
 
@@ -298,12 +319,14 @@ void expectSameAnswers(const std::vector<Answer>& got, const std::vector<Answer>
     }
 }
 
-void PrintTo(const RoadCase& road, std::ostream* os) { *os << road.name; }
+void PrintTo(const RoadPart& p, std::ostream* os) {
+    *os << p.road->name << ", part " << p.part << " of " << p.road->parts;
+}
 
-class FaultInjection : public ::testing::TestWithParam<RoadCase> {};
+class FaultInjection : public ::testing::TestWithParam<RoadPart> {};
 
 TEST_P(FaultInjection, EveryHostCallFailingInEveryWay) {
-    const RoadCase& road = GetParam();
+    const RoadCase& road = *GetParam().road;
 
     // The clean answers, and the number of host calls of one road.
     auto scripted = std::make_shared<ScriptedHost>();
@@ -325,7 +348,7 @@ TEST_P(FaultInjection, EveryHostCallFailingInEveryWay) {
     int64_t runs = 0;
     for (bool persistent : {false, true}) {
         for (Fault fault : kAllFaults) {
-            for (int64_t k = 1; k <= calls; ++k) {
+            for (int64_t k = GetParam().firstCall(calls); k <= GetParam().lastCall(calls); ++k) {
                 DBInterface db(platform);
                 faulty->failAt(k, fault, persistent);
                 Road r(db, *scripted);
@@ -348,15 +371,19 @@ TEST_P(FaultInjection, EveryHostCallFailingInEveryWay) {
         }
     }
     RecordProperty("injected_runs", std::to_string(runs));
-    std::printf("[ roads    ] %s: %lld host calls, %lld injected runs\n", road.name,
-                static_cast<long long>(calls), static_cast<long long>(runs));
+    std::printf("[ roads    ] %s: %lld host calls, calls %lld to %lld failing: %lld injected runs\n",
+                road.name, static_cast<long long>(calls), static_cast<long long>(GetParam().firstCall(calls)),
+                static_cast<long long>(GetParam().lastCall(calls)), static_cast<long long>(runs));
 }
 
-INSTANTIATE_TEST_SUITE_P(PageRoads, FaultInjection, ::testing::ValuesIn(kRoads),
-                         [](const ::testing::TestParamInfo<RoadCase>& info) {
+INSTANTIATE_TEST_SUITE_P(PageRoads, FaultInjection, ::testing::ValuesIn(roadParts()),
+                         [](const ::testing::TestParamInfo<RoadPart>& info) {
                              std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
+                             for (const char* c = info.param.road->name; *c; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             if (info.param.road->parts > 1)
+                                 name += "_Part" + std::to_string(info.param.part) + "Of" +
+                                         std::to_string(info.param.road->parts);
                              return name;
                          });
 

@@ -131,7 +131,7 @@ TEST_F(TagRegistration, PageHoldsAtMost1200Tags) {
     EXPECT_EQ(db->AddTagName(u"ONE MORE", 0, 1, page), -4);
     EXPECT_TRUE(host().calls.empty());
     EXPECT_EQ(state().tags.count(), 1200);
-    EXPECT_EQ(state().tags.nameChar(1201, 0), u'\0');  // entry 1200 is never written
+    EXPECT_EQ(state().tags.name(1201)[0], u'\0');  // entry 1200 is never written
 }
 
 TEST_F(TagRegistration, ReadBackOutsideTheTablesIsRefused) {

@@ -5,6 +5,7 @@ namespace vantry {
 
 std::string toCodePage(const BStr& text) { return toWindows1252(text); }
 BStr fromCodePage(const char* bytes, size_t count) { return fromWindows1252(bytes, count); }
+bool codePageIsSingleByte() { return true; }
 BStr doubleToText(double value) { return doubleToTextPortable(value, u'.'); }
 BStr dateToText(double oleDate) { return dateToTextPortable(oleDate); }
 

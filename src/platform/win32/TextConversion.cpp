@@ -44,6 +44,11 @@ BStr fromCodePage(const char* bytes, size_t count) {
     return out;
 }
 
+bool codePageIsSingleByte() {
+    CPINFO info{};
+    return ::GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
+}
+
 BStr doubleToText(double value) {
     win32::UniqueBstr text;
     if (FAILED(::VarBstrFromR8(value, LOCALE_USER_DEFAULT, 0, text.put())))

@@ -154,28 +154,26 @@ std::vector<MemberCost> measureMemberCosts(_DBInterface* db) {
             },
             [&, handle] { return stringOf([&](BSTR* r) { return db->GetTag(handle, page, r); }); }));
     }
-    costs.push_back(measure(
-        dispatch.get(), "HandleCnt, by-ref short", L"HandleCnt", {comkit::byRefShortArg(&pageVariable)},
-        [&] {
-            short r = 0;
-            db->get_HandleCnt(&pageVariable, &r);
-        },
-        [&] {
-            short r = 0;
-            check(db->get_HandleCnt(&pageVariable, &r), "HandleCnt");
-            return std::to_wstring(r);
-        }));
-    costs.push_back(measure(
-        dispatch.get(), "HandleCnt, script variable", L"HandleCnt", {comkit::refVariantArg(&pageInVariable)},
-        [&] {
-            short r = 0;
-            db->get_HandleCnt(&pageVariable, &r);
-        },
-        [&] {
-            short r = 0;
-            check(db->get_HandleCnt(&pageVariable, &r), "HandleCnt");
-            return std::to_wstring(r);
-        }));
+    // The page index by reference, as a short and as a script's variable: the vtable call is
+    // the same for both.
+    const struct {
+        const char* label;
+        VARIANT arg;
+    } pageForms[] = {{"HandleCnt, by-ref short", comkit::byRefShortArg(&pageVariable)},
+                     {"HandleCnt, script variable", comkit::refVariantArg(&pageInVariable)}};
+    for (const auto& form : pageForms) {
+        costs.push_back(measure(
+            dispatch.get(), form.label, L"HandleCnt", {form.arg},
+            [&] {
+                short r = 0;
+                db->get_HandleCnt(&pageVariable, &r);
+            },
+            [&] {
+                short r = 0;
+                check(db->get_HandleCnt(&pageVariable, &r), "HandleCnt");
+                return std::to_wstring(r);
+            }));
+    }
     if (pageVariable != page || V_VT(&pageInVariable) != VT_I2 || V_I2(&pageInVariable) != page)
         throw std::runtime_error("HandleCnt changed its by-ref page index");
     return costs;

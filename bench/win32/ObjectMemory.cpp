@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HeapBytes.h"
 #include "Vantry_h.h"
 #include "platform/win32/WinHandles.h"
 
@@ -17,25 +18,6 @@ double residentBytes() {
     counters.cb = sizeof counters;
     if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
     return static_cast<double>(counters.WorkingSetSize);
-}
-
-double busyHeapBytes() {
-    std::vector<HANDLE> heaps(64);
-    DWORD count = ::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-    if (count > heaps.size()) {
-        heaps.resize(count);
-        count = ::GetProcessHeaps(count, heaps.data());
-    }
-    double total = 0;
-    for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
-        if (!::HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (::HeapWalk(heaps[i], &entry)) {
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-        }
-        ::HeapUnlock(heaps[i]);
-    }
-    return total;
 }
 
 void check(HRESULT hr, const char* what) {
@@ -81,7 +63,7 @@ ObjectMemory measureFullPageMemory(IClassFactory* factory, int objects) {
         return db;
     };
     _DBInterface* first = make();  // what the first page loads for all is not counted
-    const double residentBefore = residentBytes(), heapBefore = busyHeapBytes();
+    const double residentBefore = residentBytes(), heapBefore = double(comkit::busyHeapBytes());
     std::vector<_DBInterface*> live;
     try {
         for (int i = 0; i < objects; ++i) live.push_back(make());
@@ -90,7 +72,7 @@ ObjectMemory measureFullPageMemory(IClassFactory* factory, int objects) {
         first->Release();
         throw;
     }
-    ObjectMemory memory{(residentBytes() - residentBefore) / objects, (busyHeapBytes() - heapBefore) / objects};
+    ObjectMemory memory{(residentBytes() - residentBefore) / objects, (double(comkit::busyHeapBytes()) - heapBefore) / objects};
     for (_DBInterface* db : live) db->Release();
     first->Release();
     return memory;
@@ -102,14 +84,14 @@ ObjectMemory measureObjectMemory(IClassFactory* factory, REFIID iid, int objects
     IUnknown* first = nullptr;
     if (FAILED(factory->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&first))))
         throw std::runtime_error("CreateInstance failed");
-    const double residentBefore = residentBytes(), heapBefore = busyHeapBytes();
+    const double residentBefore = residentBytes(), heapBefore = double(comkit::busyHeapBytes());
     std::vector<IUnknown*> live;
     for (int i = 0; i < objects; ++i) {
         IUnknown* object = nullptr;
         if (FAILED(factory->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&object)))) break;
         live.push_back(object);
     }
-    ObjectMemory memory{(residentBytes() - residentBefore) / objects, (busyHeapBytes() - heapBefore) / objects};
+    ObjectMemory memory{(residentBytes() - residentBefore) / objects, (double(comkit::busyHeapBytes()) - heapBefore) / objects};
     const bool allMade = static_cast<int>(live.size()) == objects;
     for (IUnknown* object : live) object->Release();
     first->Release();

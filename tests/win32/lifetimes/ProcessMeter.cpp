@@ -1,7 +1,8 @@
 #include "ProcessMeter.h"
 
 #include <cstdio>
-#include <vector>
+
+#include "HeapBytes.h"
 
 namespace vantry::lifetimes {
 namespace {
@@ -15,25 +16,6 @@ int64_t committedPrivateBytes() {
         const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
         if (next <= address) break;  // wrapped at the top of the address space
         address = next;
-    }
-    return total;
-}
-
-int64_t busyHeapBytes() {
-    std::vector<HANDLE> heaps(64);
-    DWORD count = ::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-    if (count > heaps.size()) {
-        heaps.resize(count);
-        count = ::GetProcessHeaps(count, heaps.data());
-    }
-    int64_t total = 0;
-    for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
-        if (!::HeapLock(heaps[i])) continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (::HeapWalk(heaps[i], &entry)) {
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-        }
-        ::HeapUnlock(heaps[i]);
     }
     return total;
 }
@@ -78,7 +60,7 @@ int64_t messageWindowCount() {
 ProcessUsage currentUsage() {
     ProcessUsage usage;
     usage.privateBytes = committedPrivateBytes();
-    usage.heapBytes = busyHeapBytes();
+    usage.heapBytes = comkit::busyHeapBytes();
     usage.handles = handleCount();
     usage.windows = messageWindowCount();
     return usage;

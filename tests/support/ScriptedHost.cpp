@@ -16,25 +16,25 @@ ScriptedHost::ScriptedHost() {
     asciiValue = [](int16_t h) { return "A" + std::to_string(h); };
     realValue = [](int16_t h) { return h + 0.5; };
 
-    onGetNodeNdx = [this] { return nextNode++; };
-    onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
-    onHcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
-    onHchdele = [](int16_t*, int32_t) { return int16_t(0); };
-    onHctintr = [](int32_t) { return int16_t(0); };
-    onGetLastComMsg = [this](char* msg, int16_t* msgLen) {
+    on.GetNodeNdx = [this] { return nextNode++; };
+    on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    on.hcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    on.hchdele = [](int16_t*, int32_t) { return int16_t(0); };
+    on.hctintr = [](int32_t) { return int16_t(0); };
+    on.GetLastComMsg = [this](char* msg, int16_t* msgLen) {
         writeText(msg, 1000, msgLen, lastComMsg);
         return int16_t(0);
     };
-    onHcnm2id = [this](char*, int16_t*, char*, int16_t*, void* tagId, int32_t) {
+    on.hcnm2id = [this](char*, int16_t*, char*, int16_t*, void* tagId, int32_t) {
         TagIdBlock id{};
         int32_t value = nextTagId++;
         for (int i = 0; i < 4; ++i) id[i] = static_cast<uint8_t>(value >> (8 * i));
         std::memcpy(tagId, id.data(), id.size());
         return int16_t(0);
     };
-    onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*, char*, int16_t*,
+    on.hchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*, char*, int16_t*,
                    int16_t*, int32_t) { return int16_t(0); };
-    onHcgetas = [this](int16_t* count, int32_t* bufSize, int16_t* handles, int16_t*,
+    on.hcgetas = [this](int16_t* count, int32_t* bufSize, int16_t* handles, int16_t*,
                        int16_t* returned, char* values, int16_t* lengths, int32_t) {
         int used = 0;
         int16_t r = 0;
@@ -49,20 +49,20 @@ ScriptedHost::ScriptedHost() {
         *returned = r;
         return int16_t(0);
     };
-    onHcgetre = [this](int16_t* count, int16_t* handles, double* values, int32_t) {
+    on.hcgetre = [this](int16_t* count, int16_t* handles, double* values, int32_t) {
         for (int16_t i = 0; i < *count; ++i) values[i] = realValue(handles[i]);
         return int16_t(0);
     };
-    onHcputas = [](int16_t*, int16_t*, char*, int32_t*, char*, int16_t*, char* reply,
+    on.hcputas = [](int16_t*, int16_t*, char*, int32_t*, char*, int16_t*, char* reply,
                    int16_t* replyLen, int32_t) {
         writeText(reply, 120, replyLen, "OK");
         return int16_t(0);
     };
-    onClearWaitTime = [](int32_t) { return int16_t(0); };
-    onQuickGetBlock = [](int32_t) { return int16_t(0); };
-    onSetWaitTime = [](int32_t) { return int16_t(0); };
-    onWaitDone = [this](int32_t) { return int16_t(updateSignal || !pendingUpdates.empty() ? 1 : 0); };
-    onHcqupdt = [this](int16_t* maxCount, int16_t* count, int16_t* handles, int16_t*, int32_t) {
+    on.ClearWaitTime = [](int32_t) { return int16_t(0); };
+    on.quick_get_block = [](int32_t) { return int16_t(0); };
+    on.SetWaitTime = [](int32_t) { return int16_t(0); };
+    on.WaitDone = [this](int32_t) { return int16_t(updateSignal || !pendingUpdates.empty() ? 1 : 0); };
+    on.hcqupdt = [this](int16_t* maxCount, int16_t* count, int16_t* handles, int16_t*, int32_t) {
         int16_t n = 0;
         while (n < *maxCount && !pendingUpdates.empty()) {
             handles[n++] = pendingUpdates.front();
@@ -71,21 +71,21 @@ ScriptedHost::ScriptedHost() {
         *count = n;
         return int16_t(0);
     };
-    onClearWaitDone = [this](int32_t) {
+    on.ClearWaitDone = [this](int32_t) {
         updateSignal = false;
         return int16_t(0);
     };
-    onHSleep = [](int32_t) { return int16_t(0); };
-    onHchndnl = [](int16_t*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, int32_t) {
+    on.HSleep = [](int32_t*) { return int16_t(0); };
+    on.hchndnl = [](int16_t*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, int32_t) {
         return int16_t(0);
     };
-    onHcientr = [](int16_t*, int16_t*, int16_t*, char*, int16_t*, int16_t*, int32_t) {
+    on.hcientr = [](int16_t*, int16_t*, int16_t*, char*, int16_t*, int16_t*, int32_t) {
         return int16_t(0);
     };
-    onHcxdodo = [](int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, char*, int32_t*, int32_t) {
+    on.hcxdodo = [](int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, char*, int32_t*, int32_t) {
         return int16_t(0);
     };
-    onHcdmove = [](int16_t*, int16_t*, void*, int32_t) { return int16_t(0); };
+    on.hcdmove = [](int16_t*, int16_t*, void*, int32_t) { return int16_t(0); };
 }
 
 namespace {
@@ -215,7 +215,7 @@ size_t clampedSize(int32_t n) { return n < 0 ? 0 : static_cast<size_t>(n); }
 
 int16_t ScriptedHost::GetNodeNdx() {
     HostCall& c = record("GetNodeNdx", 0);
-    int16_t s = onGetNodeNdx();
+    int16_t s = on.GetNodeNdx();
     c.intsOut = {s};
     return s;
 }
@@ -226,7 +226,7 @@ int16_t ScriptedHost::hciintr(char* connect, int32_t connectLen, int32_t* mode, 
     c.ints = {connectLen, *mode, *msgLen};
     addBuffer(c, connect, clampedSize(connectLen));
     addBuffer(c, msg, 140);
-    int16_t s = onHciintr(connect, connectLen, mode, msg, msgLen, node);
+    int16_t s = on.hciintr(connect, connectLen, mode, msg, msgLen, node);
     c.intsOut = {connectLen, *mode, *msgLen};
     return answered(c, s);
 }
@@ -238,7 +238,7 @@ int16_t ScriptedHost::hcbeuser(char* domain, int32_t* domainLen, char* user, int
     addBuffer(c, domain, clampedSize(*domainLen));
     addBuffer(c, user, clampedSize(*userLen));
     addBuffer(c, msg, 140);
-    int16_t s = onHcbeuser(domain, domainLen, user, userLen, msg, msgLen, node);
+    int16_t s = on.hcbeuser(domain, domainLen, user, userLen, msg, msgLen, node);
     c.intsOut = {*domainLen, *userLen, *msgLen};
     return answered(c, s);
 }
@@ -246,21 +246,21 @@ int16_t ScriptedHost::hcbeuser(char* domain, int32_t* domainLen, char* user, int
 int16_t ScriptedHost::hchdele(int16_t* count, int32_t node) {
     HostCall& c = record("hchdele", node);
     c.ints = {*count};
-    int16_t s = onHchdele(count, node);
+    int16_t s = on.hchdele(count, node);
     c.intsOut = {*count};
     return s;
 }
 
 int16_t ScriptedHost::hctintr(int32_t node) {
     record("hctintr", node);
-    return onHctintr(node);
+    return on.hctintr(node);
 }
 
 int16_t ScriptedHost::GetLastComMsg(char* msg, int16_t* msgLen) {
     HostCall& c = record("GetLastComMsg", 0);
     c.ints = {*msgLen};
     addBuffer(c, msg, 1000);
-    int16_t s = onGetLastComMsg(msg, msgLen);
+    int16_t s = on.GetLastComMsg(msg, msgLen);
     c.intsOut = {*msgLen};
     return answered(c, s);
 }
@@ -272,7 +272,7 @@ int16_t ScriptedHost::hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* 
     addBuffer(c, name, clampedSize(*nameLen));
     addBuffer(c, msg, 255);
     c.bufferAddresses.push_back(tagId);
-    int16_t s = onHcnm2id(name, nameLen, msg, msgLen, tagId, node);
+    int16_t s = on.hcnm2id(name, nameLen, msg, msgLen, tagId, node);
     c.intsOut = {*nameLen, *msgLen};
     return answered(c, s);
 }
@@ -296,7 +296,7 @@ int16_t ScriptedHost::hchcrea(int16_t* detail, int16_t* count, void* tagIds, int
         }
         for (int16_t k = 0; k < *count; ++k) c.ints.push_back(extras[k]);
     }
-    int16_t s = onHchcrea(detail, count, tagIds, uses, extras, text, textLen, msg, problems,
+    int16_t s = on.hchcrea(detail, count, tagIds, uses, extras, text, textLen, msg, problems,
                           statuses, node);
     c.intsOut = {*detail, *count, *textLen, *problems};
     return answered(c, s);
@@ -312,7 +312,7 @@ int16_t ScriptedHost::hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles
     c.bufferAddresses.push_back(statuses);
     c.bufferAddresses.push_back(lengths);
     c.bufferAddresses.push_back(handles);
-    int16_t s = onHcgetas(count, bufSize, handles, statuses, returned, values, lengths, node);
+    int16_t s = on.hcgetas(count, bufSize, handles, statuses, returned, values, lengths, node);
     c.intsOut = {*count, *bufSize, *returned};
     return answered(c, s);
 }
@@ -323,7 +323,7 @@ int16_t ScriptedHost::hcgetre(int16_t* count, int16_t* handles, double* values, 
     if (keepCalls) c.handles.assign(handles, handles + std::max<int16_t>(*count, 0));
     c.bufferAddresses.push_back(values);
     c.bufferAddresses.push_back(handles);
-    int16_t s = onHcgetre(count, handles, values, node);
+    int16_t s = on.hcgetre(count, handles, values, node);
     c.intsOut = {*count};
     return answered(c, s);
 }
@@ -336,29 +336,29 @@ int16_t ScriptedHost::hcputas(int16_t* handle, int16_t* subHandle, char* value, 
     addBuffer(c, value, clampedSize(*valueLen));
     addBuffer(c, err, 120);
     addBuffer(c, reply, 120);
-    int16_t s = onHcputas(handle, subHandle, value, valueLen, err, errLen, reply, replyLen, node);
+    int16_t s = on.hcputas(handle, subHandle, value, valueLen, err, errLen, reply, replyLen, node);
     c.intsOut = {*handle, *subHandle, *valueLen, *errLen, *replyLen};
     return answered(c, s);
 }
 
 int16_t ScriptedHost::ClearWaitTime(int32_t node) {
     record("ClearWaitTime", node);
-    return onClearWaitTime(node);
+    return on.ClearWaitTime(node);
 }
 
 int16_t ScriptedHost::quick_get_block(int32_t node) {
     record("quick_get_block", node);
-    return onQuickGetBlock(node);
+    return on.quick_get_block(node);
 }
 
 int16_t ScriptedHost::SetWaitTime(int32_t node) {
     record("SetWaitTime", node);
-    return onSetWaitTime(node);
+    return on.SetWaitTime(node);
 }
 
 int16_t ScriptedHost::WaitDone(int32_t node) {
     record("WaitDone", node);
-    return onWaitDone(node);
+    return on.WaitDone(node);
 }
 
 int16_t ScriptedHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handles,
@@ -367,7 +367,7 @@ int16_t ScriptedHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handle
     c.ints = {*maxCount, *count};
     c.bufferAddresses.push_back(handles);
     c.bufferAddresses.push_back(scratch);
-    int16_t s = onHcqupdt(maxCount, count, handles, scratch, node);
+    int16_t s = on.hcqupdt(maxCount, count, handles, scratch, node);
     c.intsOut = {*maxCount, *count};
     int16_t delivered = std::clamp<int16_t>(*count, 0, 1201);
     if (keepCalls) c.handles.assign(handles, handles + delivered);
@@ -376,12 +376,12 @@ int16_t ScriptedHost::hcqupdt(int16_t* maxCount, int16_t* count, int16_t* handle
 
 int16_t ScriptedHost::ClearWaitDone(int32_t node) {
     record("ClearWaitDone", node);
-    return onClearWaitDone(node);
+    return on.ClearWaitDone(node);
 }
 
 int16_t ScriptedHost::HSleep(int32_t* milliseconds) {
     record("HSleep", 0).ints = {*milliseconds};
-    return onHSleep(*milliseconds);
+    return on.HSleep(milliseconds);
 }
 
 int16_t ScriptedHost::hchndnl(int16_t* handle, int16_t* subHandle, int16_t* direction,
@@ -391,7 +391,7 @@ int16_t ScriptedHost::hchndnl(int16_t* handle, int16_t* subHandle, int16_t* dire
     c.ints = {*handle, *subHandle, *direction, *choiceLen, *errLen};
     addBuffer(c, choice, 600);
     addBuffer(c, err, 120);
-    int16_t s = onHchndnl(handle, subHandle, direction, choice, choiceLen, err, errLen, node);
+    int16_t s = on.hchndnl(handle, subHandle, direction, choice, choiceLen, err, errLen, node);
     c.intsOut = {*handle, *subHandle, *direction, *choiceLen, *errLen};
     return answered(c, s);
 }
@@ -401,7 +401,7 @@ int16_t ScriptedHost::hcientr(int16_t* handle, int16_t* subHandle, int16_t* numb
     HostCall& c = record("hcientr", node);
     c.ints = {*handle, *subHandle, *number1, *promptLen, *number2};
     addBuffer(c, prompt, 80);
-    int16_t s = onHcientr(handle, subHandle, number1, prompt, promptLen, number2, node);
+    int16_t s = on.hcientr(handle, subHandle, number1, prompt, promptLen, number2, node);
     c.intsOut = {*handle, *subHandle, *number1, *promptLen, *number2};
     return answered(c, s);
 }
@@ -414,7 +414,7 @@ int16_t ScriptedHost::hcxdodo(int16_t* handle, int16_t* subHandle, char* err, in
     addBuffer(c, err, 255);
     addBuffer(c, reply, 255);
     addBuffer(c, third, 255);
-    int16_t s = onHcxdodo(handle, subHandle, err, errLen, reply, replyLen, third, thirdLen, node);
+    int16_t s = on.hcxdodo(handle, subHandle, err, errLen, reply, replyLen, third, thirdLen, node);
     c.intsOut = {*handle, *subHandle, *errLen, *replyLen, *thirdLen};
     return answered(c, s);
 }
@@ -425,7 +425,7 @@ int16_t ScriptedHost::hcdmove(int16_t* detail, int16_t* count, void* tagIdPair, 
     auto* ids = static_cast<const TagIdBlock*>(tagIdPair);
     c.ids = {ids[0], ids[1]};
     c.bufferAddresses.push_back(tagIdPair);
-    int16_t s = onHcdmove(detail, count, tagIdPair, node);
+    int16_t s = on.hcdmove(detail, count, tagIdPair, node);
     c.intsOut = {*detail, *count};
     return answered(c, s);
 }

@@ -63,34 +63,12 @@ public:
     bool updateSignal = false;                      // WaitDone's answer (set while updates wait)
 
     // ---- answers: replace any of these ----
-    std::function<int16_t()> onGetNodeNdx;
-    std::function<int16_t(char*, int32_t, int32_t*, char*, int16_t*, int32_t)> onHciintr;
-    std::function<int16_t(char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t)> onHcbeuser;
-    std::function<int16_t(int16_t*, int32_t)> onHchdele;
-    std::function<int16_t(int32_t)> onHctintr;
-    std::function<int16_t(char*, int16_t*)> onGetLastComMsg;
-    std::function<int16_t(char*, int16_t*, char*, int16_t*, void*, int32_t)> onHcnm2id;
-    std::function<int16_t(int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*, char*,
-                          int16_t*, int16_t*, int32_t)> onHchcrea;
-    std::function<int16_t(int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
-                          int32_t)> onHcgetas;
-    std::function<int16_t(int16_t*, int16_t*, double*, int32_t)> onHcgetre;
-    std::function<int16_t(int16_t*, int16_t*, char*, int32_t*, char*, int16_t*, char*, int16_t*,
-                          int32_t)> onHcputas;
-    std::function<int16_t(int32_t)> onClearWaitTime;
-    std::function<int16_t(int32_t)> onQuickGetBlock;
-    std::function<int16_t(int32_t)> onSetWaitTime;
-    std::function<int16_t(int32_t)> onWaitDone;
-    std::function<int16_t(int16_t*, int16_t*, int16_t*, int16_t*, int32_t)> onHcqupdt;
-    std::function<int16_t(int32_t)> onClearWaitDone;
-    std::function<int16_t(int32_t)> onHSleep;  // given the pause that the caller passed
-    std::function<int16_t(int16_t*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, int32_t)>
-        onHchndnl;
-    std::function<int16_t(int16_t*, int16_t*, int16_t*, char*, int16_t*, int16_t*, int32_t)>
-        onHcientr;
-    std::function<int16_t(int16_t*, int16_t*, char*, int16_t*, char*, int16_t*, char*, int32_t*,
-                          int32_t)> onHcxdodo;
-    std::function<int16_t(int16_t*, int16_t*, void*, int32_t)> onHcdmove;
+    // One per entry point, with its parameters: on.hcnm2id, on.hchcrea and so on.
+    struct Answers {
+#define VANTRY_SCRIPTED_ANSWER(name, params, args, node) std::function<int16_t params> name;
+        VANTRY_HOST_ENTRIES(VANTRY_SCRIPTED_ANSWER)
+#undef VANTRY_SCRIPTED_ANSWER
+    } on;
 
     // Called before every entry point with its name; a test may throw from it (for example an
     // AutomationError, as a missing library would).

@@ -44,7 +44,7 @@ TEST_F(MultiByteCodePage, ANameGoesWithItsByteLengthAndIsStoredWhole) {
 // UTF-16: either way it reads back as the library's text, converted, cut or padded to 80.
 TEST_F(MultiByteCodePage, NamesReadBackAsTheLibraryLeftThemWhateverTheirBytes) {
     std::string leftBytes;  // what the library writes over the copy, when set
-    host().onHcnm2id = [&](char* name, int16_t* nameLen, char*, int16_t*, void*, int32_t) {
+    host().on.hcnm2id = [&](char* name, int16_t* nameLen, char*, int16_t*, void*, int32_t) {
         if (!leftBytes.empty()) leftBytes.copy(name, std::min<size_t>(leftBytes.size(), *nameLen));
         return int16_t(0);
     };

@@ -119,7 +119,7 @@ TEST_F(PagesTest, SixPagesInUseRefuseTheSeventh) {
 }
 
 TEST_F(PagesTest, NoNodeGivesMinusOneAndStillEndsTheConnection) {
-    host.onGetNodeNdx = [] { return int16_t(0); };
+    host.on.GetNodeNdx = [] { return int16_t(0); };
     EXPECT_EQ(db->NewPage(), -1);
     EXPECT_EQ(db->GetLastErrMsg(), u"No Open Connections");
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hctintr"}));
@@ -128,7 +128,7 @@ TEST_F(PagesTest, NoNodeGivesMinusOneAndStillEndsTheConnection) {
 }
 
 TEST_F(PagesTest, RefusedConnectionGivesUpTheNodeItEnded) {
-    host.onHciintr = [](char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
+    host.on.hciintr = [](char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
         writeText(msg, 140, msgLen, "bad plant");
         return int16_t(7);
     };
@@ -143,7 +143,7 @@ TEST_F(PagesTest, RefusedConnectionGivesUpTheNodeItEnded) {
 }
 
 TEST_F(PagesTest, MessageLengthAboveTheBufferGivesTheWholeBuffer) {
-    host.onHciintr = [](char* , int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
+    host.on.hciintr = [](char* , int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
         std::fill(msg, msg + 140, 'x');
         *msgLen = 500;
         return int16_t(3);
@@ -153,7 +153,7 @@ TEST_F(PagesTest, MessageLengthAboveTheBufferGivesTheWholeBuffer) {
 }
 
 TEST_F(PagesTest, FailedHandleCleanupEndsTheConnectionAndClosesTheFlag) {
-    host.onHchdele = [](int16_t*, int32_t) { return int16_t(-12); };
+    host.on.hchdele = [](int16_t*, int32_t) { return int16_t(-12); };
     EXPECT_EQ(db->NewPage(), -12);  // a negative status stays negative: never a page index
     EXPECT_EQ(db->GetLastErrMsg(), u"H_HDELE Sys Err -12");
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele", "hctintr"}));
@@ -177,9 +177,9 @@ TEST_F(PagesTest, AnEndedNodeIsNeverCalledAgain) {
         ASSERT_EQ(db->DBClose(1), 0);
         ASSERT_EQ(pages().PageCnt, 2);
         if (refusal == Refusal::Connect)
-            h.onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(4); };
+            h.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(4); };
         else
-            h.onHchdele = [](int16_t*, int32_t) { return int16_t(4); };
+            h.on.hchdele = [](int16_t*, int32_t) { return int16_t(4); };
         EXPECT_EQ(db->NewPage(), -4);  // reconnecting page 1 on node 3, refused
         EXPECT_EQ(h.last("hctintr").node, 3);
         h.clearCalls();
@@ -196,9 +196,9 @@ TEST_F(PagesTest, ARefusedReconnectIsTriedAgainByTheNextNewPage) {
     makeInUse(0);
     ASSERT_EQ(db->NewPage(), 1);
     db->DBClose(1);
-    host.onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(4); };
+    host.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(4); };
     EXPECT_EQ(db->NewPage(), -4);
-    host.onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    host.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
     EXPECT_EQ(db->NewPage(), 1);
     EXPECT_TRUE(pages()[1].link.isOpen());
     EXPECT_EQ(pages().PageCnt, 2);
@@ -216,7 +216,7 @@ TEST_F(PagesTest, UserChangeGoesWithEveryNewConnection) {
 
 TEST_F(PagesTest, RefusedUserChangeStillGivesAUsablePage) {
     db->BeUser(u"D", u"u");
-    host.onHcbeuser = [](char*, int32_t*, char*, int32_t*, char* msg, int16_t* msgLen, int32_t) {
+    host.on.hcbeuser = [](char*, int32_t*, char*, int32_t*, char* msg, int16_t* msgLen, int32_t) {
         writeText(msg, 140, msgLen, "no such user");
         return int16_t(4);
     };
@@ -234,7 +234,7 @@ TEST_F(PagesTest, EmptyUserNameMakesNoUserChange) {
 
 TEST_F(PagesTest, NegativeMessageLengthRaisesAfterTheBookkeeping) {
     db->BeUser(u"D", u"u");
-    host.onHcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t* msgLen, int32_t) {
+    host.on.hcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t* msgLen, int32_t) {
         *msgLen = -1;
         return int16_t(4);
     };
@@ -246,7 +246,7 @@ TEST_F(PagesTest, NegativeMessageLengthRaisesAfterTheBookkeeping) {
     }
     // The connection that was made is counted, so it is reused and closed in time.
     EXPECT_EQ(pages().PageCnt, 1);
-    host.onHcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    host.on.hcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
     host.clearCalls();
     EXPECT_EQ(db->NewPage(), 0);
     EXPECT_TRUE(host.calls.empty());
@@ -303,11 +303,11 @@ TEST_F(PagesTest, FailuresAreNegativeForStatusesOfEitherSign) {
         SCOPED_TRACE(status);
         env = TestPlatform{};
         db = std::make_unique<DBInterface>(env.platform());
-        env.host->onHciintr = [&](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return status; };
+        env.host->on.hciintr = [&](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return status; };
         EXPECT_EQ(db->NewPage(), status > 0 ? -status : status);
-        env.host->onHciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+        env.host->on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
         ASSERT_EQ(db->NewPage(), 0);
-        env.host->onHchdele = [&](int16_t*, int32_t) { return status; };
+        env.host->on.hchdele = [&](int16_t*, int32_t) { return status; };
         EXPECT_EQ(db->PageDone(0), status > 0 ? -status : status);
     }
 }
@@ -316,7 +316,7 @@ TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
     ASSERT_EQ(db->NewPage(), 0);
     makeInUse(0);
     host.clearCalls();
-    host.onHchdele = [](int16_t*, int32_t) { return int16_t(9); };
+    host.on.hchdele = [](int16_t*, int32_t) { return int16_t(9); };
     EXPECT_EQ(db->PageDone(0), -9);
     // The host may still hold the old handles, which new tags would be numbered after: the
     // page is not Ready, and its connection is ended.
@@ -325,7 +325,7 @@ TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
     EXPECT_FALSE(pages()[0].link.isOpen());
     EXPECT_EQ(pages()[0].link.node(), 0);
 
-    host.onHchdele = [](int16_t*, int32_t) { return int16_t(0); };
+    host.on.hchdele = [](int16_t*, int32_t) { return int16_t(0); };
     host.clearCalls();
     EXPECT_EQ(db->NewPage(), 0);  // connected afresh
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele"}));
@@ -333,7 +333,7 @@ TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
 
     // A closed page has no connection to end.
     db->DBClose(0);
-    host.onHchdele = [](int16_t*, int32_t) { return int16_t(2); };
+    host.on.hchdele = [](int16_t*, int32_t) { return int16_t(2); };
     host.clearCalls();
     EXPECT_EQ(db->PageDone(0), -2);
     EXPECT_EQ(host.entries(), (Strings{"hchdele"}));
@@ -370,7 +370,7 @@ TEST_F(PagesTest, PageDoneReportsTheNegatedStatus) {
     makeInUse(2);
     ASSERT_EQ(db->NewPage(), 3);
     EXPECT_EQ(db->PageDone(3), 3);
-    host.onHchdele = [](int16_t*, int32_t) { return int16_t(9); };
+    host.on.hchdele = [](int16_t*, int32_t) { return int16_t(9); };
     EXPECT_EQ(db->PageDone(2), -9);
     EXPECT_EQ(pages()[2].tags.created(), 0);  // already emptied
 }
@@ -390,14 +390,14 @@ TEST_F(PagesTest, BadIndicesChangeNothing) {
 TEST_F(PagesTest, DBCloseEndsTheConnectionWhateverTheStatus) {
     ASSERT_EQ(db->NewPage(), 0);
     host.clearCalls();
-    host.onHctintr = [](int32_t) { return int16_t(5); };
+    host.on.hctintr = [](int32_t) { return int16_t(5); };
     EXPECT_EQ(db->DBClose(0), 5);
     EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr"}));
     EXPECT_EQ(pages()[0].link.node(), 0);
     EXPECT_FALSE(pages()[0].link.isOpen());
     // A page without a connection still goes to the library, with node 0.
     host.clearCalls();
-    host.onHctintr = [](int32_t) { return int16_t(0); };
+    host.on.hctintr = [](int32_t) { return int16_t(0); };
     EXPECT_EQ(db->DBClose(3), 0);
     EXPECT_EQ(host.last("hctintr").node, 0);
 }
@@ -446,7 +446,7 @@ TEST_F(PagesTest, LastComMsgIsTheLibrarysOwn) {
     EXPECT_EQ(host.last("GetLastComMsg").in("msgLen"), 0);
     host.lastComMsg.clear();
     EXPECT_EQ(db->LastComMsg(), u"");
-    host.onGetLastComMsg = [](char*, int16_t* msgLen) {
+    host.on.GetLastComMsg = [](char*, int16_t* msgLen) {
         *msgLen = -5;
         return int16_t(0);
     };

@@ -88,7 +88,7 @@ TEST_F(GetChoiceTest, ResultTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host.onHchndnl = [&](int16_t*, int16_t*, int16_t*, char* choice, int16_t* choiceLen,
+        host.on.hchndnl = [&](int16_t*, int16_t*, int16_t*, char* choice, int16_t* choiceLen,
                              char* err, int16_t* errLen, int32_t) {
             if (c.choice) writeText(choice, 600, nullptr, c.choice);
             *choiceLen = c.choiceLen;
@@ -101,14 +101,14 @@ TEST_F(GetChoiceTest, ResultTexts) {
 }
 
 TEST_F(GetChoiceTest, NegativeChoiceLengthOnSuccessRaisesAndTheObjectStaysUsable) {
-    host.onHchndnl = [](int16_t*, int16_t*, int16_t*, char*, int16_t* choiceLen, char*,
+    host.on.hchndnl = [](int16_t*, int16_t*, int16_t*, char*, int16_t* choiceLen, char*,
                         int16_t*, int32_t) {
         *choiceLen = -1;
         return int16_t(0);
     };
     expectInvalidArgument([&] { db.GetChoice(1, u"AUTO", 1, 0); });
 
-    host.onHchndnl = [](int16_t*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*,
+    host.on.hchndnl = [](int16_t*, int16_t*, int16_t*, char*, int16_t*, char*, int16_t*,
                         int32_t) { return int16_t(0); };
     EXPECT_EQ(db.GetChoice(1, u"AUTO", 1, 0), u"AUTO");
 }
@@ -168,7 +168,7 @@ TEST_F(EntryPromptTest, ResultTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host.onHcientr = [&](int16_t*, int16_t*, int16_t* number1, char* prompt,
+        host.on.hcientr = [&](int16_t*, int16_t*, int16_t* number1, char* prompt,
                              int16_t* promptLen, int16_t* number2, int32_t) {
             *number1 = c.number1;
             *number2 = c.number2;
@@ -181,14 +181,14 @@ TEST_F(EntryPromptTest, ResultTexts) {
 }
 
 TEST_F(EntryPromptTest, NegativePromptLengthOnSuccessRaisesAndTheObjectStaysUsable) {
-    host.onHcientr = [](int16_t*, int16_t*, int16_t*, char*, int16_t* promptLen, int16_t*,
+    host.on.hcientr = [](int16_t*, int16_t*, int16_t*, char*, int16_t* promptLen, int16_t*,
                         int32_t) {
         *promptLen = -8;
         return int16_t(0);
     };
     expectInvalidArgument([&] { db.EntryPrompt(1, 0); });
 
-    host.onHcientr = [](int16_t*, int16_t*, int16_t*, char*, int16_t* promptLen, int16_t*,
+    host.on.hcientr = [](int16_t*, int16_t*, int16_t*, char*, int16_t* promptLen, int16_t*,
                         int32_t) {
         *promptLen = 8;
         return int16_t(0);

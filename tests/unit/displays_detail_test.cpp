@@ -66,7 +66,7 @@ TEST_F(SetDetailTest, ResultTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host.onHcxdodo = [&](int16_t*, int16_t*, char* err, int16_t* errLen, char* reply,
+        host.on.hcxdodo = [&](int16_t*, int16_t*, char* err, int16_t* errLen, char* reply,
                              int16_t* replyLen, char*, int32_t*, int32_t) {
             writeText(err, 255, nullptr, c.err);
             *errLen = c.errLen;
@@ -79,7 +79,7 @@ TEST_F(SetDetailTest, ResultTexts) {
 }
 
 TEST_F(SetDetailTest, TheThirdBufferNeverShows) {
-    host.onHcxdodo = [](int16_t*, int16_t*, char*, int16_t*, char* reply, int16_t* replyLen,
+    host.on.hcxdodo = [](int16_t*, int16_t*, char*, int16_t*, char* reply, int16_t* replyLen,
                         char* third, int32_t* thirdLen, int32_t) {
         writeText(reply, 255, replyLen, "Done");
         writeText(third, 255, nullptr, "THIRD TEXT");
@@ -97,7 +97,7 @@ TEST_F(SetDetailTest, NegativeLengthsOnSuccessRaiseAndTheObjectStaysUsable) {
     } cases[] = {{"error-text length", -1, 0}, {"reply length", 0, -2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host.onHcxdodo = [&](int16_t*, int16_t*, char*, int16_t* errLen, char*,
+        host.on.hcxdodo = [&](int16_t*, int16_t*, char*, int16_t* errLen, char*,
                              int16_t* replyLen, char*, int32_t*, int32_t) {
             *errLen = c.errLen;
             *replyLen = c.replyLen;
@@ -105,7 +105,7 @@ TEST_F(SetDetailTest, NegativeLengthsOnSuccessRaiseAndTheObjectStaysUsable) {
         };
         expectInvalidArgument([&] { db.SetDetail(1, 0); });
     }
-    host.onHcxdodo = [](int16_t*, int16_t*, char*, int16_t*, char* reply, int16_t* replyLen,
+    host.on.hcxdodo = [](int16_t*, int16_t*, char*, int16_t*, char* reply, int16_t* replyLen,
                         char*, int32_t*, int32_t) {
         writeText(reply, 255, replyLen, "OK");
         return int16_t(0);

@@ -52,13 +52,13 @@ protected:
         // could produce; page 2 stays outside the count. Page 1 is held meanwhile so that
         // NewPage does not hand it out again.
         testing::holdCreatedTags(table[1], 1);
-        auto healthy = host.onHciintr;
-        host.onHciintr = [](char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
+        auto healthy = host.on.hciintr;
+        host.on.hciintr = [](char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
             testing::writeText(msg, 140, msgLen, "link refused");
             return int16_t(5);
         };
         ASSERT_EQ(db.NewPage(), -5);
-        host.onHciintr = healthy;
+        host.on.hciintr = healthy;
         table[1].tags.forget();
         ASSERT_EQ(table.PageCnt, 2);
         lastMsgBefore = db.GetLastErrMsg();

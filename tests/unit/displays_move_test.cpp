@@ -45,7 +45,7 @@ TEST_F(MoveTagsTest, BothLookupsShareOneMessageBufferAndLength) {
     for (int16_t leftLen : {int16_t(0), int16_t(-2)}) {
         SCOPED_TRACE(leftLen);
         host.clearCalls();
-        host.onHcnm2id = [&](char*, int16_t*, char* msg, int16_t* msgLen, void* tagId, int32_t) {
+        host.on.hcnm2id = [&](char*, int16_t*, char* msg, int16_t* msgLen, void* tagId, int32_t) {
             if (host.count("hcnm2id") == 1) {
                 writeText(msg, 255, nullptr, "stale text");
                 *msgLen = leftLen;
@@ -93,13 +93,13 @@ TEST_F(MoveTagsTest, ResultTexts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host.clearCalls();
-        host.onHcnm2id = [&](char*, int16_t*, char* msg, int16_t* msgLen, void*, int32_t) {
+        host.on.hcnm2id = [&](char*, int16_t*, char* msg, int16_t* msgLen, void*, int32_t) {
             const Lookup& l = host.count("hcnm2id") == 1 ? c.from : c.to;
             writeText(msg, 255, nullptr, l.msg);
             *msgLen = l.msgLen;
             return l.status;
         };
-        host.onHcdmove = [&](int16_t*, int16_t*, void*, int32_t) { return c.moveStatus; };
+        host.on.hcdmove = [&](int16_t*, int16_t*, void*, int32_t) { return c.moveStatus; };
         EXPECT_EQ(db.MoveTags(Variant(u"FROM"), Variant(u"TO"), 1, 0), c.expected);
         EXPECT_EQ(host.calls.size(), c.calls);
     }

@@ -128,7 +128,7 @@ void pollUpdatesAndCutTheLink(Road& r) {
     DBInterface& db = r.db_;
     ScriptedHost& host = r.host_;
     bool linkCut = false;
-    host.onQuickGetBlock = [&linkCut](int32_t) { return int16_t(linkCut ? 1 : 0); };
+    host.on.quick_get_block = [&linkCut](int32_t) { return int16_t(linkCut ? 1 : 0); };
     host.pendingUpdates.clear();
     for (int16_t h = 1; h <= 800; ++h) host.pendingUpdates.push_back(h);
 
@@ -143,7 +143,7 @@ void pollUpdatesAndCutTheLink(Road& r) {
     linkCut = false;
     r.record(Kind::Update, [&] { return db.GetNextUpdate(p); });
     r.pageDone(p);
-    host.onQuickGetBlock = [](int32_t) { return int16_t(0); };
+    host.on.quick_get_block = [](int32_t) { return int16_t(0); };
     host.pendingUpdates.clear();
 }
 

@@ -46,7 +46,7 @@ TEST_F(TagReading, FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache) {
     for (Case c : {Case{"whole calls", 100}, Case{"partial calls", 37}}) {
         SCOPED_TRACE(c.name);
         SetUp();
-        host().onHcgetas = [&, inner = host().onHcgetas](int16_t* count, int32_t* bufSize,
+        host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* count, int32_t* bufSize,
                                                          int16_t* handles, int16_t* statuses,
                                                          int16_t* returned, char* values,
                                                          int16_t* lengths, int32_t node) {
@@ -177,9 +177,9 @@ TEST_F(TagReading, FailedSingleReadsNameTheStatus) {
     db->ClearDBBuf(p);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
-        host().onHcgetas = [&](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
+        host().on.hcgetas = [&](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
                                int32_t) { return c.status; };
-        host().onHcgetre = [&](int16_t*, int16_t*, double*, int32_t) { return c.status; };
+        host().on.hcgetre = [&](int16_t*, int16_t*, double*, int32_t) { return c.status; };
         EXPECT_EQ(db->GetTag(5, page), c.text);
         BStr real = c.text;
         real[1] = u'6';
@@ -189,7 +189,7 @@ TEST_F(TagReading, FailedSingleReadsNameTheStatus) {
 
 TEST_F(TagReading, FailedFetchOnFirstReadFallsBackToASingleRead) {
     addTags(20, 1);
-    host().onHcgetas = [](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
+    host().on.hcgetas = [](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
                           int32_t) { return int16_t(6); };
     // The text shows the created count as this very read set it.
     EXPECT_EQ(db->GetTag(5, page), u"%5/3/ Link Error 6 GETAS 20");
@@ -221,7 +221,7 @@ TEST_F(TagReading, FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch) {
         addTags(c.tags, 1);
         host().clearCalls();
         int calls = 0;
-        host().onHchcrea = [&](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
+        host().on.hchcrea = [&](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
                                char*, int16_t*, int16_t*, int32_t) {
             return int16_t(++calls == c.failingCall ? 21 : 0);
         };
@@ -232,7 +232,7 @@ TEST_F(TagReading, FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch) {
         EXPECT_EQ(host().count("hcgetas"), 0u);
 
         host().clearCalls();
-        host().onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
+        host().on.hchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
                               char*, int16_t*, int16_t*, int32_t) { return int16_t(0); };
         db->GetTag(c.asked, page);
         const HostCall& retry = host().calls.at(0);
@@ -245,7 +245,7 @@ TEST_F(TagReading, FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch) {
 TEST_F(TagReading, CreationProblemsReturnTheWholeMessageBuffer) {
     addTags(thousandTags());
     host().clearCalls();
-    host().onHchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
+    host().on.hchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
                           char* msg, int16_t* problems, int16_t*, int32_t) {
         std::memcpy(msg, "bad tag", 7);
         *problems = 2;
@@ -260,7 +260,7 @@ TEST_F(TagReading, CreationProblemsReturnTheWholeMessageBuffer) {
     EXPECT_EQ(state().cache.asciiCount() + state().cache.realCount(), 0);
 
     host().clearCalls();
-    host().onHchcrea = [](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int32_t*,
+    host().on.hchcrea = [](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int32_t*,
                           char*, int16_t*, int16_t*, int32_t) {
         if (*count > 250) *count = 250;  // the library dealt with part of the reporting batch
         return int16_t(0);
@@ -279,7 +279,7 @@ TEST_F(TagReading, ProblemsCountTheReportingBatchAsTheLibraryLeftIt) {
         SCOPED_TRACE(c.left);
         SetUp();
         addTags(500, 1);
-        host().onHchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
+        host().on.hchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
                                int32_t*, char*, int16_t* problems, int16_t*, int32_t) {
             *count = c.left;
             *problems = 1;
@@ -293,7 +293,7 @@ TEST_F(TagReading, ProblemsCountTheReportingBatchAsTheLibraryLeftIt) {
 TEST_F(TagReading, PartialCreationContinuesWithTheFirstTagNotDealtWith) {
     addTags(500, 1);
     host().clearCalls();
-    host().onHchcrea = [](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int32_t*,
+    host().on.hchcrea = [](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*, int32_t*,
                           char*, int16_t*, int16_t*, int32_t) {
         if (*count > 150) *count = 150;
         return int16_t(0);
@@ -319,7 +319,7 @@ TEST_F(TagReading, SingleReadLengthsFollowTheCuttingRule) {
     };
     for (Case c : {Case{0, 0}, Case{3, 3}, Case{600, 600}, Case{700, 600}, Case{32767, 600}}) {
         SCOPED_TRACE(c.length);
-        host().onHcgetas = [&](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char* values,
+        host().on.hcgetas = [&](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char* values,
                                int16_t* lengths, int32_t) {
             std::memcpy(values, "xyz", 3);
             *lengths = c.length;
@@ -334,7 +334,7 @@ TEST_F(TagReading, SingleReadLengthsFollowTheCuttingRule) {
             EXPECT_EQ(value[599], u'\0');
         }
     }
-    host().onHcgetas = [](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t* lengths,
+    host().on.hcgetas = [](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t* lengths,
                           int32_t) {
         *lengths = -1;
         return int16_t(0);
@@ -392,7 +392,7 @@ TEST_F(TagReading, MisbehavingLibraryEndsTheLoops) {
                    Case{"more than asked, small call", 10}}) {
         SCOPED_TRACE(c.name);
         SetUp();
-        host().onHcgetas = [&, inner = host().onHcgetas](int16_t* count, int32_t* bufSize,
+        host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* count, int32_t* bufSize,
                                                          int16_t* handles, int16_t* statuses,
                                                          int16_t* returned, char* values,
                                                          int16_t* lengths, int32_t node) {
@@ -415,7 +415,7 @@ TEST_F(TagReading, CreationWithoutProgressCountsAsFailed) {
         SetUp();
         addTags(3, 1);
         host().clearCalls();
-        host().onHchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
+        host().on.hchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
                                int32_t*, char*, int16_t*, int16_t*, int32_t) {
             *count = left;
             return int16_t(0);
@@ -428,7 +428,7 @@ TEST_F(TagReading, CreationWithoutProgressCountsAsFailed) {
 
 TEST_F(TagReading, NegativeFetchedLengthRaisesAndKeepsTheCountOfCreatedHandles) {
     addTags({1, 1, 2});
-    host().onHcgetas = [](int16_t* count, int32_t*, int16_t*, int16_t*, int16_t* returned, char*,
+    host().on.hcgetas = [](int16_t* count, int32_t*, int16_t*, int16_t*, int16_t* returned, char*,
                           int16_t* lengths, int32_t) {
         for (int16_t i = 0; i < *count; ++i) lengths[i] = i == 1 ? -2 : 1;
         *returned = *count;

@@ -28,7 +28,7 @@ TEST_F(TagRegistration, HandsOutHandlesInOrderAndResolvesEachNameOnce) {
 }
 
 TEST_F(TagRegistration, StoresTheNameAsTheLibraryLeftItCutOrPaddedTo80) {
-    host().onHcnm2id = [](char* name, int16_t* nameLen, char*, int16_t*, void*, int32_t) {
+    host().on.hcnm2id = [](char* name, int16_t* nameLen, char*, int16_t*, void*, int32_t) {
         for (int16_t i = 0; i < *nameLen; ++i) name[i] = static_cast<char>(std::toupper(name[i]));
         return int16_t(0);
     };
@@ -85,7 +85,7 @@ TEST_F(TagRegistration, RefusalsReturnTheirCodes) {
         state().tags.forget();
         testing::setDetail(state(), 0);
         host().clearCalls();
-        host().onHcnm2id = [&](char*, int16_t*, char*, int16_t* msgLen, void*, int32_t) {
+        host().on.hcnm2id = [&](char*, int16_t*, char*, int16_t* msgLen, void*, int32_t) {
             *msgLen = c.msgLen;
             return c.status;
         };
@@ -98,10 +98,10 @@ TEST_F(TagRegistration, RefusalsReturnTheirCodes) {
 }
 
 TEST_F(TagRegistration, RefusedNameLeavesItsHandleForTheNext) {
-    host().onHcnm2id = [](char*, int16_t*, char*, int16_t*, void*, int32_t) { return int16_t(9); };
+    host().on.hcnm2id = [](char*, int16_t*, char*, int16_t*, void*, int32_t) { return int16_t(9); };
     EXPECT_EQ(db->AddTagName(u"BAD", 1, 1, page), -1);
     EXPECT_EQ(state().link.detail(), 1);
-    host().onHcnm2id = [](char*, int16_t*, char*, int16_t*, void*, int32_t) { return int16_t(0); };
+    host().on.hcnm2id = [](char*, int16_t*, char*, int16_t*, void*, int32_t) { return int16_t(0); };
     EXPECT_EQ(db->AddTagName(u"GOOD", 0, 1, page), 1);
     int16_t h = 1;
     EXPECT_EQ(db->RetTagName(h, page).substr(0, 4), u"GOOD");

@@ -83,7 +83,7 @@ TEST_F(TagUpdates, RealFetchServesOnlyWhatTheLibraryFilled) {
     createTags({2, 2});  // both values cached: 1.5 and 2.5
     host().realValue = [](int16_t h) { return h + 10.0; };
     // The library fills the first changed value only and lowers the count it was given.
-    host().onHcgetre = [&](int16_t* count, int16_t* handles, double* values, int32_t) {
+    host().on.hcgetre = [&](int16_t* count, int16_t* handles, double* values, int32_t) {
         values[0] = host().realValue(handles[0]);
         if (*count > 1) *count = 1;
         return int16_t(0);
@@ -98,7 +98,7 @@ TEST_F(TagUpdates, RealFetchServesOnlyWhatTheLibraryFilled) {
     EXPECT_EQ(host().entries(), std::vector<std::string>{"hcgetre"});
 
     // A library that raises the count cannot make the list longer.
-    host().onHcgetre = [](int16_t* count, int16_t*, double* values, int32_t) {
+    host().on.hcgetre = [](int16_t* count, int16_t*, double* values, int32_t) {
         values[0] = 7;
         *count = 900;
         return int16_t(0);
@@ -135,7 +135,7 @@ TEST_F(TagUpdates, DeliveredHandlesAndCounts) {
         SetUp();
         createTags(std::vector<int16_t>(1200, 4096));
         host().updateSignal = true;
-        host().onHcqupdt = [&](int16_t*, int16_t* count, int16_t* handles, int16_t*, int32_t) {
+        host().on.hcqupdt = [&](int16_t*, int16_t* count, int16_t* handles, int16_t*, int32_t) {
             std::copy(c.handles.begin(), c.handles.end(), handles);
             *count = c.count;
             return int16_t(0);
@@ -152,7 +152,7 @@ TEST_F(TagUpdates, DeliveredHandlesAndCounts) {
 TEST_F(TagUpdates, FaultAfterTheDeliveryLeavesOnlyTableHandlesQueued) {
     createTags(std::vector<int16_t>(9, 1));
     host().updateSignal = true;
-    host().onHcqupdt = [](int16_t*, int16_t* count, int16_t* handles, int16_t*, int32_t) {
+    host().on.hcqupdt = [](int16_t*, int16_t* count, int16_t* handles, int16_t*, int32_t) {
         const int16_t delivered[] = {0, 3, 9999, 6};
         std::copy(std::begin(delivered), std::end(delivered), handles);
         *count = 4;
@@ -163,7 +163,7 @@ TEST_F(TagUpdates, FaultAfterTheDeliveryLeavesOnlyTableHandlesQueued) {
     };
     EXPECT_THROW(db->NextUpdateNoWait(page), AutomationError);
     host().beforeCall = nullptr;
-    host().onHcqupdt = nullptr;
+    host().on.hcqupdt = nullptr;
     host().updateSignal = false;
     host().clearCalls();
     EXPECT_EQ(db->NextUpdateNoWait(page), 3);
@@ -193,19 +193,19 @@ TEST_F(TagUpdates, FailuresRefillTheQueueWithEveryHandle) {
         createTags({1, 2, 1, 2});
         host().pendingUpdates = {1, 2, 3};
         bool failing = true;  // only the poll fails
-        host().onQuickGetBlock = [&](int32_t) { return failing ? c.block : int16_t(0); };
-        host().onHcqupdt = [&, inner = host().onHcqupdt](int16_t* m, int16_t* n, int16_t* h,
+        host().on.quick_get_block = [&](int32_t) { return failing ? c.block : int16_t(0); };
+        host().on.hcqupdt = [&, inner = host().on.hcqupdt](int16_t* m, int16_t* n, int16_t* h,
                                                          int16_t* s, int32_t node) {
             int16_t status = inner(m, n, h, s, node);
             return failing ? c.updtStatus : status;
         };
-        host().onHcgetas = [&, inner = host().onHcgetas](int16_t* a, int32_t* b, int16_t* h,
+        host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* a, int32_t* b, int16_t* h,
                                                          int16_t* s, int16_t* r, char* v,
                                                          int16_t* l, int32_t node) {
             int16_t status = inner(a, b, h, s, r, v, l, node);
             return failing ? c.asciiStatus : status;
         };
-        host().onHcgetre = [&, inner = host().onHcgetre](int16_t* n, int16_t* h, double* v,
+        host().on.hcgetre = [&, inner = host().on.hcgetre](int16_t* n, int16_t* h, double* v,
                                                          int32_t node) {
             int16_t status = inner(n, h, v, node);
             return failing ? c.realStatus : status;
@@ -250,7 +250,7 @@ TEST_F(TagUpdates, GetNextUpdateOnAQuietPageWaitsTwentyPolls) {
 TEST_F(TagUpdates, GetNextUpdateReturnsWhatAPollBrings) {
     createTags({1, 1});
     int polls = 0;
-    host().onWaitDone = [&](int32_t) {
+    host().on.WaitDone = [&](int32_t) {
         if (++polls == 3) host().pendingUpdates = {2};
         return int16_t(host().pendingUpdates.empty() ? 0 : 1);
     };
@@ -260,7 +260,7 @@ TEST_F(TagUpdates, GetNextUpdateReturnsWhatAPollBrings) {
     EXPECT_EQ(tp.events->pumps, 2);
 
     host().clearCalls();
-    host().onQuickGetBlock = [](int32_t) { return int16_t(1); };
+    host().on.quick_get_block = [](int32_t) { return int16_t(1); };
     EXPECT_EQ(db->GetNextUpdate(page), -1);  // a failure ends the wait at once
     EXPECT_EQ(host().count("HSleep"), 0u);
 }
@@ -306,7 +306,7 @@ TEST_F(TagUpdates, WaitEndsWhenThePageIsReleasedOrTrimmedMeanwhile) {
 TEST_F(TagUpdates, NegativeLengthInAPollRaisesAndKeepsTheDeliveredHandles) {
     createTags({1, 2, 1});
     host().pendingUpdates = {1, 2, 3};
-    host().onHcgetas = [](int16_t* count, int32_t*, int16_t*, int16_t*, int16_t* returned, char*,
+    host().on.hcgetas = [](int16_t* count, int32_t*, int16_t*, int16_t*, int16_t* returned, char*,
                           int16_t* lengths, int32_t) {
         for (int16_t i = 0; i < *count; ++i) lengths[i] = -1;
         *returned = *count;

@@ -66,7 +66,7 @@ TEST_F(TagWriting, AnswersOfTheLibrary) {
     createTags(uses);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host().onHcputas = [&](int16_t*, int16_t*, char*, int32_t*, char* err, int16_t* errLen,
+        host().on.hcputas = [&](int16_t*, int16_t*, char*, int32_t*, char* err, int16_t* errLen,
                                char* reply, int16_t* replyLen, int32_t) {
             std::memcpy(err, c.err, std::strlen(c.err));
             *errLen = c.errLen;
@@ -80,7 +80,7 @@ TEST_F(TagWriting, AnswersOfTheLibrary) {
 
 TEST_F(TagWriting, FailureTextShowsTheHandleAsTheLibraryLeftIt) {
     createTags({1, 1});
-    host().onHcputas = [](int16_t* handle, int16_t*, char*, int32_t*, char*, int16_t*, char*,
+    host().on.hcputas = [](int16_t* handle, int16_t*, char*, int32_t*, char*, int16_t*, char*,
                           int16_t*, int32_t) {
         *handle = 99;
         return int16_t(5);
@@ -91,7 +91,7 @@ TEST_F(TagWriting, FailureTextShowsTheHandleAsTheLibraryLeftIt) {
 TEST_F(TagWriting, NegativeLengthsRaise) {
     createTags({1});
     for (bool errText : {true, false}) {
-        host().onHcputas = [&](int16_t*, int16_t*, char*, int32_t*, char*, int16_t* errLen, char*,
+        host().on.hcputas = [&](int16_t*, int16_t*, char*, int32_t*, char*, int16_t* errLen, char*,
                                int16_t* replyLen, int32_t) {
             (errText ? *errLen : *replyLen) = -1;
             return int16_t(0);
@@ -114,7 +114,7 @@ TEST_F(TagWriting, ClosedPageStillWritesWithNodeZero) {
     createTags({1});
     db->DBClose(page);
     host().clearCalls();
-    host().onHcputas = [](int16_t*, int16_t*, char*, int32_t*, char*, int16_t*, char*, int16_t*,
+    host().on.hcputas = [](int16_t*, int16_t*, char*, int32_t*, char*, int16_t*, char*, int16_t*,
                           int32_t node) { return int16_t(node == 0 ? 14 : 0); };
     EXPECT_EQ(db->PutTag(u"1", 1, page), u"%1/0/ Link Error 14 PUTAS 1");
 }

@@ -40,7 +40,7 @@ DBInterface::DBInterface(Platform platform)
 DBInterface::~DBInterface() {
     PageTimer->SetEnabled(false);
     PageTimer.reset();  // from here on no tick can arrive
-    for (int16_t k = 0; k < pages_->PageCnt; ++k) {
+    for (int16_t k = 0; k < pages_->count(); ++k) {
         if ((*pages_)[k].link.node() <= 0) continue;
         try {
             DBClose(k);
@@ -52,7 +52,7 @@ DBInterface::~DBInterface() {
 
 void DBInterface::PageTimer_Tick() {
     PageTable& table = *pages_;
-    for (int16_t k = 1; k < table.PageCnt; ++k) {
+    for (int16_t k = 1; k < table.count(); ++k) {
         Page& page = table[k];
         if (page.link.idleTick() && page.link.node() > 0) {
             try {
@@ -62,7 +62,7 @@ void DBInterface::PageTimer_Tick() {
             }
         }
     }
-    while (table.PageCnt > 0 && table[table.PageCnt - 1].link.node() == 0) --table.PageCnt;
+    table.dropClosedTail();
 }
 
 // ---- identity ----

@@ -16,7 +16,7 @@ namespace vantry {
 
 class GuardedHostLink;
 struct HostScratch;
-struct PageTable;
+class PageTable;
 struct WideTagNamePages;
 
 class DBInterface {

@@ -9,14 +9,23 @@
 
 namespace vantry {
 
-struct PageTable {
-    int16_t PageCnt = 0;  // pages 0 to PageCnt - 1 are in use
-    std::array<Page, kPageCount> pages;
-
+class PageTable {
+public:
+    int16_t count() const { return PageCnt; }  // pages 0 to count() - 1 are in use
+    bool full() const { return PageCnt >= kPageCount; }
     // The plain range check, 0 <= p <= 5.
     static bool inRange(int32_t p) { return p >= 0 && p < kPageCount; }
     // The in-use check, 0 <= p <= PageCnt - 1.
     bool inUse(int32_t p) const { return p >= 0 && p < PageCnt && p < kPageCount; }
+
+    // Takes the first page beyond those in use into use (no more than there are).
+    void addPage() {
+        if (!full()) ++PageCnt;
+    }
+    // Gives back the pages at the end of those in use that hold no node.
+    void dropClosedTail() {
+        while (PageCnt > 0 && pages[static_cast<size_t>(PageCnt - 1)].link.node() == 0) --PageCnt;
+    }
 
     Page& operator[](int32_t p) { return pages[static_cast<size_t>(p)]; }
     const Page& operator[](int32_t p) const { return pages[static_cast<size_t>(p)]; }
@@ -25,6 +34,12 @@ struct PageTable {
     void forEachGuard(F&& f) {
         for (Page& page : pages) page.forEachGuard(f);
     }
+
+    bool operator==(const PageTable& o) const { return PageCnt == o.PageCnt && pages == o.pages; }
+
+private:
+    int16_t PageCnt = 0;
+    std::array<Page, kPageCount> pages;
 };
 
 }  // namespace vantry

@@ -112,7 +112,7 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
 
 int16_t DBInterface::NewPage() {
     PageTable& table = *pages_;
-    const int16_t count = table.PageCnt;
+    const int16_t count = table.count();
     int16_t chosen = -1;
     int16_t status = 0;
     std::exception_ptr fault;
@@ -142,16 +142,16 @@ int16_t DBInterface::NewPage() {
     }
 
     if (chosen < 0) {
-        if (table.PageCnt >= kPageCount) {
+        if (table.full()) {
             LastMsg = u"Too Many Open Pages";
             return -1;
         }
-        int16_t k = table.PageCnt;
+        int16_t k = table.count();
         status = DoDBConnect(k, fault);
         chosen = k;
         if (status == 0) {
             handOut(k);
-            ++table.PageCnt;
+            table.addPage();
         }
     }
 

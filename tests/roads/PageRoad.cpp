@@ -415,7 +415,7 @@ private:
     void logPages() {
         for (size_t ci = 0; ci < clients_.size(); ++ci) {
             std::string line = "     " + who(ci) + ": PageCnt " +
-                               std::to_string(DBInterfaceProbe::pages(*clients_[ci]->db).PageCnt);
+                               std::to_string(DBInterfaceProbe::pages(*clients_[ci]->db).count());
             for (int16_t k = 0; k < kPageCount; ++k) {
                 const Page& page = clients_[ci]->page(k);
                 line += " | p" + std::to_string(k) + " node " + std::to_string(page.link.node()) +

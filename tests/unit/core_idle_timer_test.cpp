@@ -35,7 +35,7 @@ TEST_F(IdleTimerTest, PageAboveZeroClosesOnTheTwelfthTick) {
     EXPECT_EQ(pages()[1].link.node(), 0);
     EXPECT_EQ(pages()[1].link.idleTicks(), 11);
     EXPECT_EQ(host.count("hctintr"), 1u);
-    EXPECT_EQ(pages().PageCnt, 1);  // trimmed
+    EXPECT_EQ(pages().count(), 1);  // trimmed
     ticks(5);
     EXPECT_EQ(host.count("hctintr"), 1u);  // a closed page is not closed again
 }
@@ -52,17 +52,17 @@ TEST_F(IdleTimerTest, TrimmingStopsAtTheFirstConnectedPage) {
     openPages(3);
     db->DBClose(1);
     ticks(1);
-    EXPECT_EQ(pages().PageCnt, 3);
+    EXPECT_EQ(pages().count(), 3);
     db->DBClose(2);
     ticks(1);
-    EXPECT_EQ(pages().PageCnt, 1);
+    EXPECT_EQ(pages().count(), 1);
 }
 
 TEST_F(IdleTimerTest, UnconnectedPageZeroIsCountedOff) {
     openPages(1);
     db->DBClose(0);
     ticks(1);
-    EXPECT_EQ(pages().PageCnt, 0);
+    EXPECT_EQ(pages().count(), 0);
 }
 
 TEST_F(IdleTimerTest, NewPageResetsTheCounter) {
@@ -130,7 +130,7 @@ TEST_F(IdleTimerTest, ATickThatCannotCloseLeavesThePage) {
     };
     ticks(1);
     EXPECT_GT(pages()[1].link.node(), 0);
-    EXPECT_EQ(pages().PageCnt, 2);
+    EXPECT_EQ(pages().count(), 2);
 }
 
 }  // namespace

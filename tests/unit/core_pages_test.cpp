@@ -24,12 +24,12 @@ protected:
 };
 
 TEST_F(PagesTest, NewObjectHasNoPagesAndEmptyTexts) {
-    EXPECT_EQ(pages().PageCnt, 0);
+    EXPECT_EQ(pages().count(), 0);
     EXPECT_EQ(db->GetLastErrMsg(), u"");
     EXPECT_EQ(db->ConnectString(), u"");
     EXPECT_EQ(db->CSLen(), 0);
     env.timers->tick();
-    EXPECT_EQ(pages().PageCnt, 0);
+    EXPECT_EQ(pages().count(), 0);
     EXPECT_TRUE(host.calls.empty());
 }
 
@@ -59,7 +59,7 @@ TEST_F(PagesTest, FirstNewPageConnectsPageZero) {
     EXPECT_EQ(open.buffer("connect"), "plant=demo");
     EXPECT_EQ(host.last("hchdele").ints, (std::vector<int32_t>{0}));
     EXPECT_EQ(db->GetLastErrMsg(), u"Last Open OK");
-    EXPECT_EQ(pages().PageCnt, 1);
+    EXPECT_EQ(pages().count(), 1);
     EXPECT_TRUE(pages()[0].link.isOpen());
 }
 
@@ -75,7 +75,7 @@ TEST_F(PagesTest, ReadyPageIsReusedWithoutHostCall) {
 
     makeInUse(0);
     EXPECT_EQ(db->NewPage(), 1);
-    EXPECT_EQ(pages().PageCnt, 2);
+    EXPECT_EQ(pages().count(), 2);
 }
 
 TEST_F(PagesTest, ReuseChoosesTheHighestReadyPageAndResetsAll) {
@@ -104,7 +104,7 @@ TEST_F(PagesTest, ReconnectConnectsEveryClosedPageAndReturnsTheHighest) {
     EXPECT_EQ(host.count("hciintr"), 2u);
     EXPECT_GT(pages()[1].link.node(), 0);
     EXPECT_GT(pages()[2].link.node(), 0);
-    EXPECT_EQ(pages().PageCnt, 4);
+    EXPECT_EQ(pages().count(), 4);
 }
 
 TEST_F(PagesTest, SixPagesInUseRefuseTheSeventh) {
@@ -124,7 +124,7 @@ TEST_F(PagesTest, NoNodeGivesMinusOneAndStillEndsTheConnection) {
     EXPECT_EQ(db->GetLastErrMsg(), u"No Open Connections");
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hctintr"}));
     EXPECT_EQ(host.last("hctintr").node, 0);
-    EXPECT_EQ(pages().PageCnt, 0);
+    EXPECT_EQ(pages().count(), 0);
 }
 
 TEST_F(PagesTest, RefusedConnectionGivesUpTheNodeItEnded) {
@@ -136,7 +136,7 @@ TEST_F(PagesTest, RefusedConnectionGivesUpTheNodeItEnded) {
     EXPECT_EQ(db->GetLastErrMsg(), u"DoDBConnect - bad plant");
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hctintr"}));
     EXPECT_EQ(host.last("hctintr").node, 1);
-    EXPECT_EQ(pages().PageCnt, 0);
+    EXPECT_EQ(pages().count(), 0);
     // The library may hand node 1 to anyone now: the page no longer holds it.
     EXPECT_EQ(pages()[0].link.node(), 0);
     EXPECT_FALSE(pages()[0].link.isOpen());
@@ -175,7 +175,7 @@ TEST_F(PagesTest, AnEndedNodeIsNeverCalledAgain) {
         makeInUse(0);
         ASSERT_EQ(db->NewPage(), 1);  // node 2
         ASSERT_EQ(db->DBClose(1), 0);
-        ASSERT_EQ(pages().PageCnt, 2);
+        ASSERT_EQ(pages().count(), 2);
         if (refusal == Refusal::Connect)
             h.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(4); };
         else
@@ -201,7 +201,7 @@ TEST_F(PagesTest, ARefusedReconnectIsTriedAgainByTheNextNewPage) {
     host.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
     EXPECT_EQ(db->NewPage(), 1);
     EXPECT_TRUE(pages()[1].link.isOpen());
-    EXPECT_EQ(pages().PageCnt, 2);
+    EXPECT_EQ(pages().count(), 2);
 }
 
 TEST_F(PagesTest, UserChangeGoesWithEveryNewConnection) {
@@ -245,7 +245,7 @@ TEST_F(PagesTest, NegativeMessageLengthRaisesAfterTheBookkeeping) {
         EXPECT_EQ(e.code(), hresult::InvalidArg);
     }
     // The connection that was made is counted, so it is reused and closed in time.
-    EXPECT_EQ(pages().PageCnt, 1);
+    EXPECT_EQ(pages().count(), 1);
     host.on.hcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
     host.clearCalls();
     EXPECT_EQ(db->NewPage(), 0);
@@ -265,7 +265,7 @@ TEST_F(PagesTest, FaultAfterConnectingRaisesAfterTheBookkeeping) {
             }
         };
         EXPECT_THROW(db->NewPage(), AutomationError);
-        EXPECT_EQ(pages().PageCnt, 1);  // counted, so reused and closed in time
+        EXPECT_EQ(pages().count(), 1);  // counted, so reused and closed in time
         host.clearCalls();
         EXPECT_EQ(db->NewPage(), 0);
         EXPECT_TRUE(host.calls.empty());
@@ -434,7 +434,7 @@ TEST_F(PagesTest, MissingLibraryRaisesAndALaterCallTriesAgain) {
         if (missing) throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
     };
     EXPECT_THROW(db->NewPage(), AutomationError);
-    EXPECT_EQ(pages().PageCnt, 0);
+    EXPECT_EQ(pages().count(), 0);
     missing = false;
     EXPECT_EQ(db->NewPage(), 0);
     host.beforeCall = nullptr;  // `missing` goes out of scope before the object does

@@ -126,7 +126,7 @@ TEST(HostKeys, AnswerWithoutTheHost) {
         EXPECT_EQ(db.doHostKey(), u"");
     }
     EXPECT_TRUE(platform.host->calls.empty());
-    EXPECT_EQ(DBInterfaceProbe::pages(db).PageCnt, 0);
+    EXPECT_EQ(DBInterfaceProbe::pages(db).count(), 0);
     EXPECT_EQ(db.GetLastErrMsg(), u"");
 }
 

@@ -28,7 +28,7 @@ protected:
         PageTable& table = DBInterfaceProbe::mutablePages(db);
         testing::holdCreatedTags(table[0], 3);
         ASSERT_EQ(db.NewPage(), 1);
-        ASSERT_EQ(table.PageCnt, 2);
+        ASSERT_EQ(table.count(), 2);
         ASSERT_EQ(table[0].link.node(), kNode0);
         ASSERT_EQ(table[1].link.node(), kNode1);
 
@@ -60,7 +60,7 @@ protected:
         ASSERT_EQ(db.NewPage(), -5);
         host.on.hciintr = healthy;
         table[1].tags.forget();
-        ASSERT_EQ(table.PageCnt, 2);
+        ASSERT_EQ(table.count(), 2);
         lastMsgBefore = db.GetLastErrMsg();
         ASSERT_EQ(lastMsgBefore, u"DoDBConnect - link refused");
         before = std::make_unique<PageTable>(table);  // on the heap: the table is large
@@ -75,7 +75,7 @@ protected:
     static int32_t nodeOf(int16_t PageNdx) { return PageNdx == 0 ? kNode0 : kNode1; }
 
     static bool samePages(const PageTable& a, const PageTable& b) {
-        return a.PageCnt == b.PageCnt && a.pages == b.pages;
+        return a == b;
     }
 
     BStr lastMsgBefore;

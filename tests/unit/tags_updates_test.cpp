@@ -274,7 +274,7 @@ TEST_F(TagUpdates, WaitLetsTheIdleTimerCloseOtherPages) {
     EXPECT_EQ(db->GetNextUpdate(page), 0);
     EXPECT_EQ(host().count("WaitDone"), 20u);
     EXPECT_EQ(table()[1].link.node(), 0);
-    EXPECT_EQ(table().PageCnt, 1);
+    EXPECT_EQ(table().count(), 1);
     EXPECT_EQ(state().link.node(), kNode);
 }
 

@@ -1,5 +1,6 @@
 #include "ProcessMeter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "HeapBytes.h"
@@ -44,7 +45,10 @@ int64_t handleCount() {
     return probedHandleCount();
 }
 
-int64_t messageWindowCount() {
+// One walk of the message-only windows of all processes, counting this process's. A walk
+// ends early when the window it stands on is destroyed meanwhile, as other processes' windows
+// are all the time: it can only miss windows, never count one twice.
+int64_t messageWindowWalk() {
     int64_t count = 0;
     HWND window = nullptr;
     while ((window = ::FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) != nullptr) {
@@ -53,6 +57,13 @@ int64_t messageWindowCount() {
         if (process == ::GetCurrentProcessId()) ++count;
     }
     return count;
+}
+
+// So the most that several walks find is the count.
+int64_t messageWindowCount() {
+    int64_t most = 0;
+    for (int walk = 0; walk < 5; ++walk) most = std::max(most, messageWindowWalk());
+    return most;
 }
 
 }  // namespace

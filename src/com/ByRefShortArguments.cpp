@@ -34,56 +34,68 @@ HRESULT ByRefShortArguments::prepare(const DISPPARAMS& params, const std::vector
         if (position < 0 ||
             std::find(positions.begin(), positions.end(), static_cast<UINT>(position)) == positions.end())
             continue;
-
-        // A script's variable, or a value rather than a variable (a literal, an expression,
-        // an object with a default value), for which nothing is written back.
-        VARIANT* variable = nullptr;
-        if (V_VT(&arg) == (VT_BYREF | VT_VARIANT)) {
-            variable = V_VARIANTREF(&arg);
-            if (!variable) continue;
-            if (V_VT(variable) == VT_I2) {  // already a short: the member works on it directly
-                V_VT(&arg) = VT_BYREF | VT_I2;
-                V_I2REF(&arg) = &V_I2(variable);
-                continue;
-            }
-            if (V_VT(variable) == (VT_BYREF | VT_I2)) {
-                V_VT(&arg) = VT_BYREF | VT_I2;
-                V_I2REF(&arg) = V_I2REF(variable);
-                continue;
-            }
-        } else if (V_VT(&arg) & VT_BYREF) {
-            continue;  // a typed reference goes to the type library's Invoke as it is
-        }
-        HRESULT hr = addSlot(variable, variable ? *variable : arg);
+        // A typed reference, or a variable that is not there, goes to the type library's
+        // Invoke as it is.
+        if ((V_VT(&arg) & VT_BYREF) && (V_VT(&arg) != (VT_BYREF | VT_VARIANT) || !V_VARIANTREF(&arg)))
+            continue;
+        SHORT* target = nullptr;
+        HRESULT hr = slots_.emplace_back().bind(arg, &target);
         if (FAILED(hr)) {
             if (argErr) *argErr = i;
             return hr;
         }
         V_VT(&arg) = VT_BYREF | VT_I2;
-        V_I2REF(&arg) = &slots_.back().value;
+        V_I2REF(&arg) = target;
     }
     params_.rgvarg = args_.data();
     return S_OK;
 }
 
-// The same coercion that the type library's Invoke applies to a by-value short: numbers,
-// numeric text, Empty, Boolean and an object's default value are accepted.
-HRESULT ByRefShortArguments::addSlot(VARIANT* variable, const VARIANT& value) {
+HRESULT coerceToShort(const VARIANT& value, SHORT* out) {
     win32::UniqueVariant coerced;
     HRESULT hr = ::VariantChangeType(coerced.get(), const_cast<VARIANT*>(&value), 0, VT_I2);
+    if (SUCCEEDED(hr)) *out = V_I2(coerced.get());
+    return hr;
+}
+
+HRESULT InOutShort::bind(VARIANTARG& arg, SHORT** target) {
+    variable = nullptr;
+    if (V_VT(&arg) == (VT_BYREF | VT_I2)) {
+        *target = V_I2REF(&arg);
+        return S_OK;
+    }
+    const VARIANT* source = &arg;
+    if (V_VT(&arg) == (VT_BYREF | VT_VARIANT)) {
+        source = V_VARIANTREF(&arg);
+        if (V_VT(source) == VT_I2) {  // already a short: the member works on it directly
+            *target = &V_I2(V_VARIANTREF(&arg));
+            return S_OK;
+        }
+        if (V_VT(source) == (VT_BYREF | VT_I2)) {
+            *target = V_I2REF(source);
+            return S_OK;
+        }
+    }
+    HRESULT hr = toShort(*source, &value);
     if (FAILED(hr)) return hr;
-    slots_.push_back(Slot{variable, V_I2(coerced.get()), V_I2(coerced.get())});
+    // A script's variable gets a changed value back; a value (a literal, an expression, an
+    // object with a default value) has no variable to write to.
+    if (source != &arg) variable = V_VARIANTREF(&arg);
+    original = value;
+    *target = &value;
     return S_OK;
 }
 
+void InOutShort::writeBack() const {
+    // An unchanged variable keeps its subtype.
+    if (!variable || value == original) return;
+    ::VariantClear(variable);
+    V_VT(variable) = VT_I2;
+    V_I2(variable) = value;
+}
+
 void ByRefShortArguments::writeBack() {
-    for (Slot& slot : slots_) {
-        // An unchanged variable keeps its subtype; a value has no variable to write to.
-        if (!slot.variable || slot.value == slot.original) continue;
-        ::VariantClear(slot.variable);
-        V_VT(slot.variable) = VT_I2;
-        V_I2(slot.variable) = slot.value;
-    }
+    for (const InOutShort& slot : slots_) slot.writeBack();
     slots_.clear();
 }
 

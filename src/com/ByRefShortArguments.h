@@ -12,6 +12,41 @@
 
 namespace vantry::com {
 
+// The coercion that the type library's Invoke applies to a by-value short: numbers, numeric
+// text, Empty, Boolean and an object's default value accepted; Null and other text refused,
+// out of range an overflow.
+HRESULT coerceToShort(const VARIANT& value, SHORT* out);
+
+// The same, with the common forms read directly: it runs on every call by id.
+inline HRESULT toShort(const VARIANT& value, SHORT* out) {
+    const VARIANT* v = &value;
+    if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+    if (V_VT(v) == VT_I2) {
+        *out = V_I2(v);
+        return S_OK;
+    }
+    if (V_VT(v) == VT_I4 && V_I4(v) >= -32768 && V_I4(v) <= 32767) {
+        *out = static_cast<SHORT>(V_I4(v));
+        return S_OK;
+    }
+    return coerceToShort(value, out);
+}
+
+// One in/out short as the member sees it: the caller's own short where its argument holds
+// one, otherwise `value`, coerced from what the caller passed, whose change writeBack()
+// stores into the caller's variable.
+struct InOutShort {
+    VARIANT* variable = nullptr;  // the caller's variable; null for a value passed as itself
+    SHORT value = 0;              // what the member sees and may change
+    SHORT original = 0;
+
+    // Points `*target` at the short the member works on. `arg` is a value, a variable
+    // (VT_BYREF|VT_VARIANT, not null) or a short by reference. Fails with the coercion's
+    // HRESULT, leaving nothing to write back.
+    HRESULT bind(VARIANTARG& arg, SHORT** target);
+    void writeBack() const;
+};
+
 class ByRefShortArguments {
 public:
     // `positions`: the parameter positions (0 = first) that are by-reference shorts.
@@ -25,18 +60,9 @@ public:
     void writeBack();
 
 private:
-    struct Slot {
-        VARIANT* variable;  // the caller's variable; null for a value passed as itself
-        SHORT value;        // what the member sees and may change
-        SHORT original;
-    };
-
-    // A slot holding `value` coerced to a short, or the coercion's failure.
-    HRESULT addSlot(VARIANT* variable, const VARIANT& value);
-
     DISPPARAMS params_{};
     std::vector<VARIANTARG> args_;  // shallow copies: the caller keeps ownership
-    std::vector<Slot> slots_;
+    std::vector<InOutShort> slots_;
 };
 
 }  // namespace vantry::com

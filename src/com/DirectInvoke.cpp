@@ -4,31 +4,11 @@
 
 #include <cstdint>
 
+#include "com/ByRefShortArguments.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry::com {
 namespace {
-
-// A value as a short: the common forms read directly, every other one through the same
-// coercion the type library's Invoke applies (numbers, numeric text, Empty, Boolean, an
-// object's default value; Null and other text refused, out of range an overflow).
-HRESULT toShort(const VARIANT& value, SHORT* out) {
-    const VARIANT* v = &value;
-    if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
-    if (V_VT(v) == VT_I2) {
-        *out = V_I2(v);
-        return S_OK;
-    }
-    if (V_VT(v) == VT_I4 && V_I4(v) >= INT16_MIN && V_I4(v) <= INT16_MAX) {
-        *out = static_cast<SHORT>(V_I4(v));
-        return S_OK;
-    }
-    VARIANT coerced;
-    ::VariantInit(&coerced);
-    HRESULT hr = ::VariantChangeType(&coerced, const_cast<VARIANT*>(&value), 0, VT_I2);
-    if (SUCCEEDED(hr)) *out = V_I2(&coerced);
-    return hr;
-}
 
 // The caller's arguments made into what the member takes, one per parameter in parameter
 // order. Values converted here are freed with it; in/out shorts that had to be coerced live
@@ -59,12 +39,6 @@ public:
     void writeBack();
 
 private:
-    struct InOutShort {
-        VARIANT* variable;  // the caller's variable; null for a value passed as itself
-        SHORT value;        // what the member sees and may change
-        SHORT original;
-    };
-
     HRESULT prepareInOutShort(VARIANTARG& arg, VARIANTARG& ready);
     HRESULT prepareValue(ParamKind kind, VARIANTARG& arg, VARIANTARG& ready, bool* owned);
 
@@ -115,30 +89,7 @@ HRESULT CallArguments::prepare(const DISPPARAMS& params, UINT* argErr) {
 }
 
 HRESULT CallArguments::prepareInOutShort(VARIANTARG& arg, VARIANTARG& ready) {
-    // A script's variable, or a value rather than a variable (a literal, an expression, an
-    // object with a default value), for which nothing is written back.
-    VARIANT* variable = nullptr;
-    if (V_VT(&arg) == (VT_BYREF | VT_VARIANT)) {
-        variable = V_VARIANTREF(&arg);
-        if (V_VT(variable) == VT_I2) {  // already a short: the member works on it directly
-            V_I2REF(&ready) = &V_I2(variable);
-            return S_OK;
-        }
-        if (V_VT(variable) == (VT_BYREF | VT_I2)) {
-            V_I2REF(&ready) = V_I2REF(variable);
-            return S_OK;
-        }
-    } else if (V_VT(&arg) == (VT_BYREF | VT_I2)) {
-        V_I2REF(&ready) = V_I2REF(&arg);
-        return S_OK;
-    }
-    SHORT value = 0;
-    HRESULT hr = toShort(variable ? *variable : arg, &value);
-    if (FAILED(hr)) return hr;
-    InOutShort& slot = shorts_[shortCount_++];
-    slot = InOutShort{variable, value, value};
-    V_I2REF(&ready) = &slot.value;
-    return S_OK;
+    return shorts_[shortCount_++].bind(arg, &V_I2REF(&ready));
 }
 
 HRESULT CallArguments::prepareValue(ParamKind kind, VARIANTARG& arg, VARIANTARG& ready, bool* owned) {
@@ -171,14 +122,7 @@ HRESULT CallArguments::prepareValue(ParamKind kind, VARIANTARG& arg, VARIANTARG&
 }
 
 void CallArguments::writeBack() {
-    for (size_t s = 0; s < shortCount_; ++s) {
-        InOutShort& slot = shorts_[s];
-        // An unchanged variable keeps its subtype; a value has no variable to write to.
-        if (!slot.variable || slot.value == slot.original) continue;
-        ::VariantClear(slot.variable);
-        V_VT(slot.variable) = VT_I2;
-        V_I2(slot.variable) = slot.value;
-    }
+    for (size_t s = 0; s < shortCount_; ++s) shorts_[s].writeBack();
     shortCount_ = 0;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -49,14 +48,6 @@ private:
     std::mt19937 engine_;
 };
 
-class Pump : public EventPump {
-public:
-    void PumpPending() override {
-        if (onPump) onPump();
-    }
-    std::function<void()> onPump;
-};
-
 // A page as the script that holds it knows it: what it registered, by handle.
 struct HeldPage {
     int16_t index = 0;
@@ -69,7 +60,7 @@ struct HeldPage {
 struct Client {
     std::shared_ptr<NodeWatch> watch;
     std::shared_ptr<ManualTimerFactory> timers = std::make_shared<ManualTimerFactory>();
-    std::shared_ptr<Pump> events = std::make_shared<Pump>();
+    std::shared_ptr<testing::CountingPump> events = std::make_shared<testing::CountingPump>();
     std::unique_ptr<DBInterface> db;
     std::vector<HeldPage> pages;
 

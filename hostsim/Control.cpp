@@ -67,14 +67,6 @@ int hostsim_nodes_in_use(void) {
 int hostsim_cut_link(int32_t node) { return setLink(node, true); }
 int hostsim_restore_link(int32_t node) { return setLink(node, false); }
 
-int hostsim_fail_next(const char* entry, int16_t status) {
-    if (!entry || !isEntryPoint(entry)) return -1;
-    Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
-    host.armFailure(entry, 0, status);
-    return 0;
-}
-
 int hostsim_fail_after(const char* entry, long passes, int16_t status) {
     if (!entry || !isEntryPoint(entry) || passes < 0) return -1;
     Host& host = Host::instance();
@@ -82,6 +74,8 @@ int hostsim_fail_after(const char* entry, long passes, int16_t status) {
     host.armFailure(entry, passes, status);
     return 0;
 }
+
+int hostsim_fail_next(const char* entry, int16_t status) { return hostsim_fail_after(entry, 0, status); }
 
 int hostsim_spoil_next_create(int16_t position) {
     if (position < 1) return -1;

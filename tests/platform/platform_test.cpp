@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <random>
 #include <thread>
@@ -117,6 +118,16 @@ TEST(LoadedHostLink, BindingsOnManyThreadsShareTheFirstLoad) {
     EXPECT_EQ(messageCalls(after), kThreads * kCallsEach + 1) << "one copy served every thread";
 }
 
+// Pumps the thread's events until `done` or 5 s have passed; returns `done()`.
+bool pumpUntil(EventPump& events, const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        events.PumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
 TEST(ThreadTimers, TicksArriveOnlyThroughTheEventPump) {
     auto timers = threadTimerFactory();
     auto events = threadEventPump();
@@ -126,11 +137,7 @@ TEST(ThreadTimers, TicksArriveOnlyThroughTheEventPump) {
     timer->SetEnabled(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ticks, 0);  // nothing runs behind the thread's back
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (ticks == 0 && std::chrono::steady_clock::now() < deadline) {
-        events->PumpPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    pumpUntil(*events, [&] { return ticks != 0; });
     EXPECT_GE(ticks, 1);
 
     timer->SetEnabled(false);
@@ -146,14 +153,6 @@ TEST(ThreadTimers, TicksArriveOnlyThroughTheEventPump) {
 // goes to its own timer only, and a timer made after all were released ticks again.
 TEST(ThreadTimers, TimersOfOneThreadTickOnlyTheirOwn) {
     auto events = threadEventPump();
-    auto pumpUntil = [&](const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            events->PumpPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    };
     int a = 0, b = 0, c = 0;
     auto ta = threadTimerFactory()->Create([&] { ++a; });
     auto tb = threadTimerFactory()->Create([&] { ++b; });
@@ -161,7 +160,7 @@ TEST(ThreadTimers, TimersOfOneThreadTickOnlyTheirOwn) {
     ta->SetInterval(10);
     ta->SetEnabled(true);
     tc->SetInterval(10);  // made, never enabled
-    EXPECT_TRUE(pumpUntil([&] { return a >= 2; }));
+    EXPECT_TRUE(pumpUntil(*events, [&] { return a >= 2; }));
     EXPECT_EQ(b, 0);
     EXPECT_EQ(c, 0);
 
@@ -169,7 +168,7 @@ TEST(ThreadTimers, TimersOfOneThreadTickOnlyTheirOwn) {
     tb->SetEnabled(true);
     ta.reset();
     const int aAtRelease = a;
-    EXPECT_TRUE(pumpUntil([&] { return b >= 2; }));
+    EXPECT_TRUE(pumpUntil(*events, [&] { return b >= 2; }));
     EXPECT_EQ(a, aAtRelease);
     EXPECT_EQ(c, 0);
 
@@ -179,7 +178,7 @@ TEST(ThreadTimers, TimersOfOneThreadTickOnlyTheirOwn) {
     auto td = threadTimerFactory()->Create([&] { ++d; });
     td->SetInterval(10);
     td->SetEnabled(true);
-    EXPECT_TRUE(pumpUntil([&] { return d >= 1; }));
+    EXPECT_TRUE(pumpUntil(*events, [&] { return d >= 1; }));
 }
 
 // A thread's timer ticks through that thread's own loop, whatever timers another thread has.
@@ -194,11 +193,7 @@ TEST(ThreadTimers, ATimerOfAnotherThreadTicksThere) {
         auto timer = threadTimerFactory()->Create([&] { ++there; });
         timer->SetInterval(10);
         timer->SetEnabled(true);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (there == 0 && std::chrono::steady_clock::now() < deadline) {
-            events->PumpPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        pumpUntil(*events, [&] { return there != 0; });
     });
     other.join();
     EXPECT_GE(there, 1);

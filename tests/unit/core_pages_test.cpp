@@ -164,32 +164,34 @@ TEST_F(PagesTest, FailedHandleCleanupEndsTheConnectionAndClosesTheFlag) {
 // The library hands an ended node to the next page or object that asks: once a page has
 // ended its node, none of its later calls (the script's DBClose, the timer, destruction)
 // may reach it.
-TEST_F(PagesTest, AnEndedNodeIsNeverCalledAgain) {
-    enum class Refusal { Connect, Cleanup };
-    for (Refusal refusal : {Refusal::Connect, Refusal::Cleanup}) {
-        SCOPED_TRACE(refusal == Refusal::Connect ? "hciintr" : "hchdele");
-        env = TestPlatform{};
-        db = std::make_unique<DBInterface>(env.platform());
-        ScriptedHost& h = *env.host;
-        ASSERT_EQ(db->NewPage(), 0);
-        makeInUse(0);
-        ASSERT_EQ(db->NewPage(), 1);  // node 2
-        ASSERT_EQ(db->DBClose(1), 0);
-        ASSERT_EQ(pages().count(), 2);
-        if (refusal == Refusal::Connect)
-            h.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(4); };
-        else
-            h.on.hchdele = [](int16_t*, int32_t) { return int16_t(4); };
-        EXPECT_EQ(db->NewPage(), -4);  // reconnecting page 1 on node 3, refused
-        EXPECT_EQ(h.last("hctintr").node, 3);
-        h.clearCalls();
+enum class Refusal { Connect, Cleanup };
 
-        db->DBClose(1);
-        for (int i = 0; i < 13; ++i) env.timers->tick();
-        db.reset();
-        for (const HostCall& c : h.calls) EXPECT_NE(c.node, 3) << c.entry;
-    }
+class PagesRefusedTest : public PagesTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(PagesRefusedTest, AnEndedNodeIsNeverCalledAgain) {
+    ASSERT_EQ(db->NewPage(), 0);
+    makeInUse(0);
+    ASSERT_EQ(db->NewPage(), 1);  // node 2
+    ASSERT_EQ(db->DBClose(1), 0);
+    ASSERT_EQ(pages().count(), 2);
+    if (GetParam() == Refusal::Connect)
+        host.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(4); };
+    else
+        host.on.hchdele = [](int16_t*, int32_t) { return int16_t(4); };
+    EXPECT_EQ(db->NewPage(), -4);  // reconnecting page 1 on node 3, refused
+    EXPECT_EQ(host.last("hctintr").node, 3);
+    host.clearCalls();
+
+    db->DBClose(1);
+    for (int i = 0; i < 13; ++i) env.timers->tick();
+    db.reset();
+    for (const HostCall& c : host.calls) EXPECT_NE(c.node, 3) << c.entry;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagesRefusedTest, ::testing::Values(Refusal::Connect, Refusal::Cleanup),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                             return info.param == Refusal::Connect ? "hciintr" : "hchdele";
+                         });
 
 TEST_F(PagesTest, ARefusedReconnectIsTriedAgainByTheNextNewPage) {
     ASSERT_EQ(db->NewPage(), 0);
@@ -298,19 +300,24 @@ TEST_F(PagesTest, FaultInTheReconnectScanEndsItAtTheFaultingPage) {
 
 // A failure is negative whatever the sign of the host's status: a positive result is a page
 // index that the script then uses.
-TEST_F(PagesTest, FailuresAreNegativeForStatusesOfEitherSign) {
-    for (int16_t status : {int16_t(4), int16_t(-4), int16_t(-32768)}) {
-        SCOPED_TRACE(status);
-        env = TestPlatform{};
-        db = std::make_unique<DBInterface>(env.platform());
-        env.host->on.hciintr = [&](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return status; };
-        EXPECT_EQ(db->NewPage(), status > 0 ? -status : status);
-        env.host->on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
-        ASSERT_EQ(db->NewPage(), 0);
-        env.host->on.hchdele = [&](int16_t*, int32_t) { return status; };
-        EXPECT_EQ(db->PageDone(0), status > 0 ? -status : status);
-    }
+class PagesStatusTest : public PagesTest, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(PagesStatusTest, FailuresAreNegativeForStatusesOfEitherSign) {
+    const int16_t status = GetParam();
+    // By value: the answers stay in the host until the fixture ends, after this body.
+    host.on.hciintr = [status](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return status; };
+    EXPECT_EQ(db->NewPage(), status > 0 ? -status : status);
+    host.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    ASSERT_EQ(db->NewPage(), 0);
+    host.on.hchdele = [status](int16_t*, int32_t) { return status; };
+    EXPECT_EQ(db->PageDone(0), status > 0 ? -status : status);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagesStatusTest, ::testing::Values(int16_t(4), int16_t(-4), int16_t(-32768)),
+                         [](const ::testing::TestParamInfo<int16_t>& info) {
+                             return info.param < 0 ? "Minus" + std::to_string(-info.param)
+                                                   : std::to_string(info.param);
+                         });
 
 TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
     ASSERT_EQ(db->NewPage(), 0);

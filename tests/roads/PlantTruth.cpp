@@ -18,9 +18,11 @@ PlantTruth::PlantTruth(const std::string& connect, int loops) : node_(GetNodeNdx
     int32_t mode = 81;
     char msg[141] = {};
     int16_t msgLen = 0;
-    if (node_ <= 0 ||
-        hciintr(copy.data(), static_cast<int32_t>(copy.size()), &mode, msg, &msgLen, node_) != 0)
+    if (node_ <= 0) throw std::runtime_error("the test's own node could not connect to " + connect);
+    if (hciintr(copy.data(), static_cast<int32_t>(copy.size()), &mode, msg, &msgLen, node_) != 0) {
+        hctintr(node_);  // the destructor does not run for an object never made
         throw std::runtime_error("the test's own node could not connect to " + connect);
+    }
     for (int loop = 0; loop < loops; ++loop)
         for (const char* field : {".PV", ".SP", ".OP", ".MODE", ".DESC"})
             names_.push_back(loopName(loop) + field);

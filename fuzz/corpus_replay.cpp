@@ -12,12 +12,15 @@
 #include "fuzz/PageDriver.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    // A mistyped mode would otherwise replay the seeds through the wrong driver and pass.
+    auto driver = argc < 3                                 ? nullptr
+                  : std::strcmp(argv[1], "pages") == 0       ? &vantry::fuzz::runPageSession
+                  : std::strcmp(argv[1], "conversions") == 0 ? &vantry::fuzz::runConversions
+                                                             : nullptr;
+    if (!driver) {
         std::fprintf(stderr, "usage: %s pages|conversions DIR...\n", argv[0]);
         return 2;
     }
-    auto driver = std::strcmp(argv[1], "conversions") == 0 ? &vantry::fuzz::runConversions
-                                                           : &vantry::fuzz::runPageSession;
     int replayed = 0;
     for (int i = 2; i < argc; ++i) {
         for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {

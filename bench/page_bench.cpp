@@ -205,7 +205,7 @@ void reportAllocations() {
     const size_t held = heapBytesInUse() - beforeObject;
     const size_t perPage = kTableBytesPerPage;
     std::printf("bytes held by one DBInterface: %zu; its tables: %zu (6 pages of %zu); overhead %.1f%%\n",
-                held, perPage * kPageCount, perPage, 100.0 * (double(held) / double(perPage * kPageCount) - 1));
+                held, kTableBytes, perPage, 100.0 * (double(held) / double(kTableBytes) - 1));
 }
 
 }  // namespace

@@ -195,19 +195,19 @@ Platform platformOf(const testing::TestPlatform& env) {
 }  // namespace
 
 DispatchPair::DispatchPair()
-    : direct(new com::DBInterfaceObject(platformOf(directEnv))),
-      library(new com::DBInterfaceObject(platformOf(libraryEnv))) {
-    openPage(*direct.object);
-    openPage(*library.object);
+    : direct(ComPtr<com::DBInterfaceObject>::attach(new com::DBInterfaceObject(platformOf(directEnv)))),
+      library(ComPtr<com::DBInterfaceObject>::attach(new com::DBInterfaceObject(platformOf(libraryEnv)))) {
+    openPage(*direct.get());
+    openPage(*library.get());
 }
 
 std::pair<Account, Account> DispatchPair::run(const Call& call) {
     directEnv.host->clearCalls();
     libraryEnv.host->clearCalls();
-    Account byInvoke = account(*direct.object, Path::Invoke, call);
-    byInvoke.rest += hostCalls(*directEnv.host) + state(*direct.object);
-    Account byLibrary = account(*library.object, Path::TypeLibrary, call);
-    byLibrary.rest += hostCalls(*libraryEnv.host) + state(*library.object);
+    Account byInvoke = account(*direct.get(), Path::Invoke, call);
+    byInvoke.rest += hostCalls(*directEnv.host) + state(*direct.get());
+    Account byLibrary = account(*library.get(), Path::TypeLibrary, call);
+    byLibrary.rest += hostCalls(*libraryEnv.host) + state(*library.get());
     return {byInvoke, byLibrary};
 }
 

@@ -11,12 +11,6 @@ namespace {
 
 using win32::ComPtr;
 
-std::string hex(unsigned long v) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08lx", v);
-    return buffer;
-}
-
 std::string shown(BSTR s) {
     Value v;
     V_VT(v.get()) = VT_BSTR;

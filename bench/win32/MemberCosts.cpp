@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "BenchCheck.h"
 #include "CallTimer.h"
 #include "ComClientKit.h"
 #include "platform/win32/WinHandles.h"
@@ -15,10 +16,6 @@ namespace {
 using win32::ComPtr;
 using win32::UniqueBstr;
 using win32::UniqueVariant;
-
-void check(HRESULT hr, const std::string& what) {
-    if (FAILED(hr)) throw std::runtime_error(what + " failed");
-}
 
 std::wstring shown(const VARIANT& v) {
     if (V_VT(&v) == VT_BSTR) return comkit::text(V_BSTR(&v));

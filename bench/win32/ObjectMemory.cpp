@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "HeapBytes.h"
 #include "Vantry_h.h"
 #include "platform/win32/WinHandles.h"
@@ -18,10 +19,6 @@ double residentBytes() {
     counters.cb = sizeof counters;
     if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
     return static_cast<double>(counters.WorkingSetSize);
-}
-
-void check(HRESULT hr, const char* what) {
-    if (FAILED(hr)) throw std::runtime_error(std::string(what) + " failed");
 }
 
 // 240 loops of the simulated plant, five tags each, as the scripted refresh has them.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "ComClientKit.h"
 #include "LoadedModules.h"
 #include "MemberCosts.h"
@@ -28,10 +29,6 @@ namespace vantry::bench {
 namespace {
 
 using win32::ComPtr;
-
-void check(HRESULT hr, const char* what) {
-    if (FAILED(hr)) throw std::runtime_error(std::string(what) + " failed");
-}
 
 std::string format(const char* pattern, double a, double b = 0, double c = 0) {
     char buffer[160];

@@ -19,6 +19,7 @@ namespace {
 
 using vantry::com::RegistrationRow;
 using vantry::com::RowOwner;
+using vantry::com::guidText;
 using vantry::win32::ComPtr;
 using vantry::win32::UniqueBstr;
 
@@ -30,12 +31,6 @@ const wchar_t kSurrogateFile[] = L"[#VantryHostExe]";
 const wchar_t kInstallFolder[] = L"[INSTALLFOLDER]";
 // The type-library marshaler, which RegisterTypeLib names for every dual interface.
 const wchar_t kTypeLibraryMarshaler[] = L"{00020424-0000-0000-C000-000000000046}";
-
-std::wstring guidText(REFGUID guid) {
-    wchar_t text[40] = {};
-    ::StringFromGUID2(guid, text, 40);
-    return text;
-}
 
 std::wstring xmlEscaped(const std::wstring& text) {
     std::wstring out;

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "BenchCheck.h"
 #include "CallTimer.h"
 #include "ComClientKit.h"
 #include "platform/win32/WinHandles.h"
@@ -16,10 +17,6 @@ using win32::ComPtr;
 using win32::UniqueBstr;
 using win32::UniqueVariant;
 
-void check(HRESULT hr, const std::string& what) {
-    if (FAILED(hr)) throw std::runtime_error(what + " failed");
-}
-
 std::wstring shown(const VARIANT& v) {
     if (V_VT(&v) == VT_BSTR) return comkit::text(V_BSTR(&v));
     if (V_VT(&v) == VT_I2) return std::to_wstring(V_I2(&v));
@@ -27,18 +24,15 @@ std::wstring shown(const VARIANT& v) {
 }
 
 // IDispatch::Invoke as a script engine makes it: method or property get, an EXCEPINFO and an
-// argErr to fill, the result freed afterwards.
+// argErr to fill, the result freed afterwards. Written out here for the timed calls only, so
+// that they cost what a script engine's do and no more.
 class Invoker {
 public:
     Invoker(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args)
         : object_(object), name_(name), reversed_(args.rbegin(), args.rend()) {
         params_ = DISPPARAMS{reversed_.empty() ? nullptr : reversed_.data(), nullptr,
                              static_cast<UINT>(reversed_.size()), 0};
-        check(lookUp(&id_), "GetIDsOfNames");
-    }
-    HRESULT lookUp(DISPID* id) {
-        LPOLESTR names[] = {const_cast<LPOLESTR>(name_)};
-        return object_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, id);
+        check(comkit::dispidOf(object_, name_, &id_), "GetIDsOfNames");
     }
     HRESULT invoke(DISPID id) {
         const HRESULT hr = object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
@@ -49,7 +43,7 @@ public:
     void byId() { invoke(id_); }
     void byName() {
         DISPID id = DISPID_UNKNOWN;
-        lookUp(&id);
+        comkit::dispidOf(object_, name_, &id);
         invoke(id);
     }
     // The result of one call by id and one by name, which must agree.
@@ -57,12 +51,10 @@ public:
         std::wstring texts[2];
         for (int way = 0; way < 2; ++way) {
             DISPID id = id_;
-            if (way == 1) check(lookUp(&id), "GetIDsOfNames");
-            check(object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                  &params_, &result_, &exception_, &argErr_),
-                  "Invoke");
-            texts[way] = shown(result_);
-            ::VariantClear(&result_);
+            if (way == 1) check(comkit::dispidOf(object_, name_, &id), "GetIDsOfNames");
+            UniqueVariant result;
+            check(comkit::invokeReversed(object_, id, reversed_, result.put()), "Invoke");
+            texts[way] = shown(*result.get());
         }
         if (texts[0] != texts[1]) throw std::runtime_error("by id and by name disagree");
         return texts[0];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "HeapBytes.h"
 #include "Vantry_h.h"
 #include "platform/win32/WinHandles.h"
@@ -13,15 +14,13 @@
 namespace vantry::bench {
 namespace {
 
+using win32::ComPtr;
+
 double residentBytes() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
     if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
     return static_cast<double>(counters.WorkingSetSize);
-}
-
-void check(HRESULT hr, const char* what) {
-    if (FAILED(hr)) throw std::runtime_error(std::string(what) + " failed");
 }
 
 // 240 loops of the simulated plant, five tags each, as the scripted refresh has them.
@@ -48,55 +47,36 @@ void openFullPage(_DBInterface* db) {
     check(db->GetTag(1, page, first.put()), "GetTag");  // creates the handles, fills the cache
 }
 
+// The growth per object over `objects` live ones from `make`, after one made first: what the
+// first one loads for all (the type library, the host library binding, the window class) is
+// not counted. Every object goes on the way out, measured or thrown.
+template <typename Make>
+ObjectMemory measureLive(int objects, Make make) {
+    const auto first = make();
+    const double residentBefore = residentBytes(), heapBefore = double(comkit::busyHeapBytes());
+    std::vector<decltype(make())> live;
+    for (int i = 0; i < objects; ++i) live.push_back(make());
+    return ObjectMemory{(residentBytes() - residentBefore) / objects,
+                        (double(comkit::busyHeapBytes()) - heapBefore) / objects};
+}
+
 }  // namespace
 
 ObjectMemory measureFullPageMemory(IClassFactory* factory, int objects) {
-    auto make = [factory] {
-        _DBInterface* db = nullptr;
-        check(factory->CreateInstance(nullptr, IID__DBInterface, reinterpret_cast<void**>(&db)), "CreateInstance");
-        try {
-            openFullPage(db);
-        } catch (...) {
-            db->Release();
-            throw;
-        }
+    return measureLive(objects, [factory] {
+        ComPtr<_DBInterface> db;
+        check(factory->CreateInstance(nullptr, IID__DBInterface, db.put_void()), "CreateInstance");
+        openFullPage(db.get());
         return db;
-    };
-    _DBInterface* first = make();  // what the first page loads for all is not counted
-    const double residentBefore = residentBytes(), heapBefore = double(comkit::busyHeapBytes());
-    std::vector<_DBInterface*> live;
-    try {
-        for (int i = 0; i < objects; ++i) live.push_back(make());
-    } catch (...) {
-        for (_DBInterface* db : live) db->Release();
-        first->Release();
-        throw;
-    }
-    ObjectMemory memory{(residentBytes() - residentBefore) / objects, (double(comkit::busyHeapBytes()) - heapBefore) / objects};
-    for (_DBInterface* db : live) db->Release();
-    first->Release();
-    return memory;
+    });
 }
 
 ObjectMemory measureObjectMemory(IClassFactory* factory, REFIID iid, int objects) {
-    // One object first, so that what the first one loads for all (the type library, the
-    // host library binding, the window class) is not counted.
-    IUnknown* first = nullptr;
-    if (FAILED(factory->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&first))))
-        throw std::runtime_error("CreateInstance failed");
-    const double residentBefore = residentBytes(), heapBefore = double(comkit::busyHeapBytes());
-    std::vector<IUnknown*> live;
-    for (int i = 0; i < objects; ++i) {
-        IUnknown* object = nullptr;
-        if (FAILED(factory->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&object)))) break;
-        live.push_back(object);
-    }
-    ObjectMemory memory{(residentBytes() - residentBefore) / objects, (double(comkit::busyHeapBytes()) - heapBefore) / objects};
-    const bool allMade = static_cast<int>(live.size()) == objects;
-    for (IUnknown* object : live) object->Release();
-    first->Release();
-    if (!allMade) throw std::runtime_error("CreateInstance failed");
-    return memory;
+    return measureLive(objects, [factory, &iid] {
+        ComPtr<IUnknown> object;
+        check(factory->CreateInstance(nullptr, iid, object.put_void()), "CreateInstance");
+        return object;
+    });
 }
 
 }  // namespace vantry::bench

@@ -4,15 +4,18 @@
 // class against Scripting.Dictionary, each member called by name and by id against the
 // virtual table, and the memory one object holds against its tables.
 //
-//   vantry_com_bench.exe [Vantry.dll]   (default: this build's; another build's to compare)
+//   vantry_com_bench.exe [Vantry.dll]   (default: this build's; another build's to compare,
+//                                        after which this build's is registered again)
 #include <windows.h>
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchCheck.h"
 #include "ComClientKit.h"
 #include "LoadedModules.h"
 #include "MemberCosts.h"
@@ -28,10 +31,6 @@ namespace vantry::bench {
 namespace {
 
 using win32::ComPtr;
-
-void check(HRESULT hr, const char* what) {
-    if (FAILED(hr)) throw std::runtime_error(std::string(what) + " failed");
-}
 
 std::string format(const char* pattern, double a, double b = 0, double c = 0) {
     char buffer[160];
@@ -152,8 +151,31 @@ void reportMemory(Report& report, IClassFactory* factory) {
                        full.residentBytes / 1024, full.heapBytes / 1024));
 }
 
+// Measuring another build's DLL registers that one in the suites' prefix; on the way out,
+// however the run ends, this build's registration is written back for the suites.
+class OwnRegistrationBack {
+public:
+    explicit OwnRegistrationBack(const char* measured) : needed_(std::strcmp(measured, VANTRY_DLL_PATH) != 0) {}
+    ~OwnRegistrationBack() {
+        if (!needed_) return;
+        try {
+            comkit::VantryDll own(VANTRY_DLL_PATH);
+            if (FAILED(own.registerServer()))
+                std::fprintf(stderr, "vantry_com_bench: this build's DllRegisterServer failed\n");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vantry_com_bench: this build's registration not restored: %s\n", e.what());
+        }
+    }
+    OwnRegistrationBack(const OwnRegistrationBack&) = delete;
+    OwnRegistrationBack& operator=(const OwnRegistrationBack&) = delete;
+
+private:
+    bool needed_;
+};
+
 int run(const char* dllPath) {
     comkit::SimulatedHost host(HOSTLINK_DLL_PATH);  // first: Vantry.dll then finds it by name
+    OwnRegistrationBack restore(dllPath);           // after the measured DLL is unloaded
     comkit::VantryDll vantry(dllPath);
     check(vantry.registerServer(), "DllRegisterServer");  // for the scripts' CreateObject
     std::printf("Vantry.dll: %ls\n", vantry.path.c_str());

@@ -26,12 +26,6 @@ using win32::UniqueHKey;
 constexpr WORD kMajor = 1, kMinor = 0;
 constexpr LCID kLcid = 0x409;
 
-std::wstring guidText(REFGUID guid) {
-    wchar_t text[40] = {};
-    ::StringFromGUID2(guid, text, 40);
-    return text;
-}
-
 // Where the type library sits under the neutral locale: a key that only one of the rows fills.
 std::wstring neutralLocaleKey() { return L"TypeLib\\" + guidText(LIBID_Vantry) + L"\\1.0\\0"; }
 

@@ -21,13 +21,13 @@ const ClassNames kClasses[] = {
 // Chosen once, like the identifiers of Vantry.idl; registered clients never see it.
 constexpr wchar_t kAppId[] = L"{40FD8913-7CE3-4CC3-A769-1361AE1ADDF9}";
 
+}  // namespace
+
 std::wstring guidText(REFGUID guid) {
     wchar_t text[40] = {};
     ::StringFromGUID2(guid, text, 40);
     return text;
 }
-
-}  // namespace
 
 const wchar_t* appId() { return kAppId; }
 const wchar_t* surrogateFileName() { return L"VantryHost.exe"; }

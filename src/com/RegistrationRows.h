@@ -4,6 +4,8 @@
 // are RegisterTypeLib's and not listed here.
 #pragma once
 
+#include <guiddef.h>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ struct InstalledPaths {
 // The classes, their ProgIDs, the neutral-locale entry of the type library, and the AppID
 // that names the surrogate; parents come before their subkeys.
 std::vector<RegistrationRow> registrationRows(const InstalledPaths& paths);
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", as the registry names classes and libraries.
+std::wstring guidText(REFGUID guid);
 
 // The AppID both classes share, in registry form ("{...}").
 const wchar_t* appId();

@@ -17,8 +17,7 @@ win32::UniqueLibrary load(const std::wstring& path) {
 
 template <typename Function>
 void find(HMODULE module, const char* name, Function*& function) {
-    function = reinterpret_cast<Function*>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-    if (!function) throw std::runtime_error(std::string("missing export ") + name);
+    if (!findExport(module, name, function)) throw std::runtime_error(std::string("missing export ") + name);
 }
 
 }  // namespace

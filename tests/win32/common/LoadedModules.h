@@ -18,6 +18,13 @@
 
 namespace vantry::comkit {
 
+// An export of a loaded library, typed as the function it is; false (and null) when it has none.
+template <typename Function>
+bool findExport(HMODULE module, const char* name, Function*& function) {
+    function = reinterpret_cast<Function*>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+    return function != nullptr;
+}
+
 struct VantryDll {
     explicit VantryDll(const char* unixPath);  // throws std::runtime_error
     std::wstring path;                          // as Windows names it

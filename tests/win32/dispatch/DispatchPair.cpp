@@ -11,12 +11,6 @@ namespace {
 
 using win32::ComPtr;
 
-std::string hex(unsigned long v) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08lx", v);
-    return buffer;
-}
-
 std::string shown(BSTR s) {
     Value v;
     V_VT(v.get()) = VT_BSTR;
@@ -195,19 +189,19 @@ Platform platformOf(const testing::TestPlatform& env) {
 }  // namespace
 
 DispatchPair::DispatchPair()
-    : direct(new com::DBInterfaceObject(platformOf(directEnv))),
-      library(new com::DBInterfaceObject(platformOf(libraryEnv))) {
-    openPage(*direct.object);
-    openPage(*library.object);
+    : direct(ComPtr<com::DBInterfaceObject>::attach(new com::DBInterfaceObject(platformOf(directEnv)))),
+      library(ComPtr<com::DBInterfaceObject>::attach(new com::DBInterfaceObject(platformOf(libraryEnv)))) {
+    openPage(*direct.get());
+    openPage(*library.get());
 }
 
 std::pair<Account, Account> DispatchPair::run(const Call& call) {
     directEnv.host->clearCalls();
     libraryEnv.host->clearCalls();
-    Account byInvoke = account(*direct.object, Path::Invoke, call);
-    byInvoke.rest += hostCalls(*directEnv.host) + state(*direct.object);
-    Account byLibrary = account(*library.object, Path::TypeLibrary, call);
-    byLibrary.rest += hostCalls(*libraryEnv.host) + state(*library.object);
+    Account byInvoke = account(*direct.get(), Path::Invoke, call);
+    byInvoke.rest += hostCalls(*directEnv.host) + state(*direct.get());
+    Account byLibrary = account(*library.get(), Path::TypeLibrary, call);
+    byLibrary.rest += hostCalls(*libraryEnv.host) + state(*library.get());
     return {byInvoke, byLibrary};
 }
 

@@ -14,6 +14,7 @@
 #include "ScriptValues.h"
 #include "com/DBInterfaceObject.h"
 #include "com/ZelvanInfoObject.h"
+#include "platform/win32/WinHandles.h"
 #include "support/TestPlatform.h"
 
 namespace vantry::dispatchtest {
@@ -41,17 +42,6 @@ constexpr UINT kArgErrUntouched = 0xDEAD;  // what argErr holds before a call
 // The argument as `pass` hands `storage` to Invoke; the storage keeps ownership.
 VARIANTARG passed(Value& storage, Pass pass);
 
-// An object of either class, created with a reference its holder releases.
-template <typename Object>
-struct Held {
-    explicit Held(Object* object) : object(object) {}
-    ~Held() { object->Release(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    Object* operator->() const { return object; }
-    Object* object;
-};
-
 // What a call showed: its HRESULT, result and argErr (0xDEAD when left alone), and the rest
 // as text: EXCEPINFO, the arguments afterwards, the error info left on the thread, default
 // value reads, and (for a pair) the host's calls and the object's state.
@@ -78,7 +68,7 @@ public:
     std::pair<Account, Account> run(const Call& call);
 
     testing::TestPlatform directEnv, libraryEnv;
-    Held<com::DBInterfaceObject> direct, library;
+    win32::ComPtr<com::DBInterfaceObject> direct, library;
 };
 
 std::string hostCalls(testing::ScriptedHost& host);  // since the last clearCalls()

@@ -7,16 +7,16 @@ namespace {
 
 thread_local long reads = 0;
 
-// An object with a default property, as script engines hand over their objects and boxed
-// values (JScript's new Number(0)): conversions ask it for DISPID_VALUE.
-class DefaultValueObject : public IDispatch {
+// IUnknown and `Interface` for an object made here: the count starts at the reference its
+// maker holds, and the last Release deletes it.
+template <typename Interface, const IID& kIid>
+class Counted : public Interface {
 public:
-    explicit DefaultValueObject(const Value& value) : value_(value) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (!object) return E_POINTER;
         *object = nullptr;
-        if (!::IsEqualGUID(riid, IID_IUnknown) && !::IsEqualGUID(riid, IID_IDispatch)) return E_NOINTERFACE;
-        *object = static_cast<IDispatch*>(this);
+        if (!::IsEqualGUID(riid, IID_IUnknown) && !::IsEqualGUID(riid, kIid)) return E_NOINTERFACE;
+        *object = static_cast<Interface*>(this);
         AddRef();
         return S_OK;
     }
@@ -26,6 +26,19 @@ public:
         if (left == 0) delete this;
         return left;
     }
+
+protected:
+    virtual ~Counted() = default;
+
+private:
+    ULONG refs_ = 1;
+};
+
+// An object with a default property, as script engines hand over their objects and boxed
+// values (JScript's new Number(0)): conversions ask it for DISPID_VALUE.
+class DefaultValueObject : public Counted<IDispatch, IID_IDispatch> {
+public:
+    explicit DefaultValueObject(const Value& value) : value_(value) {}
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (!count) return E_POINTER;
         *count = 0;
@@ -45,33 +58,11 @@ public:
     }
 
 private:
-    virtual ~DefaultValueObject() = default;
-    ULONG refs_ = 1;
     Value value_;
 };
 
 // IUnknown only.
-class PlainUnknown : public IUnknown {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (!::IsEqualGUID(riid, IID_IUnknown)) return E_NOINTERFACE;
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-private:
-    virtual ~PlainUnknown() = default;
-    ULONG refs_ = 1;
-};
+class PlainUnknown : public Counted<IUnknown, IID_IUnknown> {};
 
 template <typename Fill>
 Value made(VARTYPE vt, Fill fill) {
@@ -102,12 +93,6 @@ std::string number(const char* format, double v) {
     return buffer;
 }
 
-std::string hex(unsigned long v) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08lx", v);
-    return buffer;
-}
-
 // The value behind a typed reference, as a VARIANT of its base type.
 std::string describeTarget(VARTYPE base, void* target) {
     VARIANT v;
@@ -124,6 +109,12 @@ std::string describeTarget(VARTYPE base, void* target) {
 }
 
 }  // namespace
+
+std::string hex(unsigned long v) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%08lx", v);
+    return buffer;
+}
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) {

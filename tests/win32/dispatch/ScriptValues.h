@@ -58,6 +58,9 @@ struct Arg {
     Pass pass = Pass::Value;
 };
 
+// "0x8002000e": an HRESULT or SCODE as accounts show it.
+std::string hex(unsigned long v);
+
 // "I2 5", "BSTR \"abc\"", "BYREF|VARIANT -> I4 3", "DISPATCH", ...
 std::string describe(const VARIANT& v);
 

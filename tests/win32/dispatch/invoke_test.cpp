@@ -265,7 +265,8 @@ TEST_F(Invoke, EveryDBInterfaceMember) {
 }
 
 TEST(InvokeZelvanInfo, EveryMember) {
-    Held<com::ZelvanInfoObject> direct(new com::ZelvanInfoObject()), library(new com::ZelvanInfoObject());
+    auto direct = win32::ComPtr<com::ZelvanInfoObject>::attach(new com::ZelvanInfoObject());
+    auto library = win32::ComPtr<com::ZelvanInfoObject>::attach(new com::ZelvanInfoObject());
     for (const com::Member& m : com::zelvanInfoMembers()) {
         Call call{std::string(m.name, m.name + wcslen(m.name)), m.id, {}};
         for (size_t p = 0; p < m.paramCount; ++p)
@@ -273,9 +274,9 @@ TEST(InvokeZelvanInfo, EveryMember) {
                                                                      : textValue(L"nosuchserver"));
         for (int form = 0; form < 2; ++form) {
             SCOPED_TRACE(call.label);
-            const Account byLibrary = account(*library.object, Path::TypeLibrary, call);
+            const Account byLibrary = account(*library.get(), Path::TypeLibrary, call);
             EXPECT_EQ(asOnWindows(byLibrary, com::zelvanInfoMembers(), call).text(),
-                      account(*direct.object, Path::Invoke, call).text());
+                      account(*direct.get(), Path::Invoke, call).text());
             call.args.clear();
             call.label += "()";
         }

@@ -93,18 +93,18 @@ void expectSameIds(Object* object, const com::MemberTable& members) {
 
 TEST(Names, DBInterfaceAnswersAsTheTypeLibrary) {
     testing::TestPlatform env;
-    Held<com::DBInterfaceObject> object(new com::DBInterfaceObject(env.platform()));
-    expectSameIds(object.object, com::dbInterfaceMembers());
+    auto object = ComPtr<com::DBInterfaceObject>::attach(new com::DBInterfaceObject(env.platform()));
+    expectSameIds(object.get(), com::dbInterfaceMembers());
 }
 
 TEST(Names, ZelvanInfoAnswersAsTheTypeLibrary) {
-    Held<com::ZelvanInfoObject> object(new com::ZelvanInfoObject());
-    expectSameIds(object.object, com::zelvanInfoMembers());
+    auto object = ComPtr<com::ZelvanInfoObject>::attach(new com::ZelvanInfoObject());
+    expectSameIds(object.get(), com::zelvanInfoMembers());
 }
 
 TEST(Names, AnotherInterfaceIsRefused) {
     testing::TestPlatform env;
-    Held<com::DBInterfaceObject> object(new com::DBInterfaceObject(env.platform()));
+    auto object = ComPtr<com::DBInterfaceObject>::attach(new com::DBInterfaceObject(env.platform()));
     std::wstring name = L"GetTag";
     LPOLESTR names[] = {name.data()};
     DISPID id = 0;

@@ -21,20 +21,18 @@ using win32::ComPtr;
 
 std::wstring layout(const wchar_t* file) { return windowsPath(HOST_SEARCH_LAYOUT) + L"\\" + file; }
 
+std::wstring lower(std::wstring text) {
+    ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
 // The file of the hostlink.dll loaded into this process, or "" when none is.
 std::wstring loadedHostLibrary() {
     HMODULE module = ::GetModuleHandleW(L"hostlink.dll");
     if (!module) return std::wstring();
     wchar_t path[MAX_PATH] = {};
     DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
-    std::wstring file(path, length);
-    ::CharLowerBuffW(file.data(), static_cast<DWORD>(file.size()));
-    return file;
-}
-
-std::wstring lower(std::wstring text) {
-    ::CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
+    return lower(std::wstring(path, length));
 }
 
 struct Page {
@@ -66,22 +64,22 @@ Page newPage(VantryDll& dll) {
     return page;
 }
 
-TEST(HostSearch, BesideVantryDllComesFirst) {
+// Run from the folder that has a hostlink.dll too, `dll`'s first page opens over `expected`.
+void expectPageOver(const char* dll, const wchar_t* expected) {
     ASSERT_TRUE(::SetCurrentDirectoryW(layout(L"current").c_str())) << "a hostlink.dll here too";
-    VantryDll dll(HOST_SEARCH_LAYOUT "/beside/Vantry.dll");
-    Page page = newPage(dll);
+    VantryDll vantry(dll);
+    Page page = newPage(vantry);
     EXPECT_EQ(S_OK, page.hr);
     EXPECT_EQ(0, page.index);
-    EXPECT_EQ(lower(layout(L"beside\\hostlink.dll")), page.hostLibrary);
+    EXPECT_EQ(lower(layout(expected)), page.hostLibrary);
+}
+
+TEST(HostSearch, BesideVantryDllComesFirst) {
+    expectPageOver(HOST_SEARCH_LAYOUT "/beside/Vantry.dll", L"beside\\hostlink.dll");
 }
 
 TEST(HostSearch, ThenTheStandardSearchOrder) {
-    ASSERT_TRUE(::SetCurrentDirectoryW(layout(L"current").c_str()));
-    VantryDll dll(HOST_SEARCH_LAYOUT "/alone/Vantry.dll");
-    Page page = newPage(dll);
-    EXPECT_EQ(S_OK, page.hr);
-    EXPECT_EQ(0, page.index);
-    EXPECT_EQ(lower(layout(L"current\\hostlink.dll")), page.hostLibrary);
+    expectPageOver(HOST_SEARCH_LAYOUT "/alone/Vantry.dll", L"current\\hostlink.dll");
 }
 
 TEST(HostSearch, NowhereIsFileNotFoundEachTime) {

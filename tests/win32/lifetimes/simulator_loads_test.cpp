@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ComClientKit.h"
+#include "LoadedModules.h"
 #include "ProcessMeter.h"
 #include "hostlink/hostlink.h"
 #include "platform/win32/WinHandles.h"
@@ -34,18 +35,15 @@ DWORD nextFreeSlot() {
     return slot;
 }
 
-template <typename Function>
-Function* entry(HMODULE module, const char* name) {
-    return reinterpret_cast<Function*>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 // A few calls, as a page's first calls make them: a node handed out, the library's last
 // message read, the node ended. False when an entry point is missing or answers wrongly.
 bool useOnce(HMODULE module) {
-    auto getNode = entry<decltype(::GetNodeNdx)>(module, "GetNodeNdx");
-    auto lastMessage = entry<decltype(::GetLastComMsg)>(module, "GetLastComMsg");
-    auto endNode = entry<decltype(::hctintr)>(module, "hctintr");
-    if (!getNode || !lastMessage || !endNode) return false;
+    decltype(::GetNodeNdx)* getNode = nullptr;
+    decltype(::GetLastComMsg)* lastMessage = nullptr;
+    decltype(::hctintr)* endNode = nullptr;
+    if (!comkit::findExport(module, "GetNodeNdx", getNode) ||
+        !comkit::findExport(module, "GetLastComMsg", lastMessage) || !comkit::findExport(module, "hctintr", endNode))
+        return false;
     int16_t node = getNode();
     char msg[1001] = {};
     int16_t msgLen = 0;

@@ -66,10 +66,8 @@ protected:
         call(newObject().get(), L"LastComMsg");
         HMODULE loaded = ::GetModuleHandleW(L"hostlink.dll");
         if (!loaded) return;
-        host_.arm = reinterpret_cast<decltype(host_.arm)>(
-            reinterpret_cast<void*>(::GetProcAddress(loaded, "overrun_arm")));
-        host_.calls = reinterpret_cast<decltype(host_.calls)>(
-            reinterpret_cast<void*>(::GetProcAddress(loaded, "overrun_calls")));
+        findExport(loaded, "overrun_arm", host_.arm);
+        findExport(loaded, "overrun_calls", host_.calls);
     }
     static void TearDownTestSuite() {
         delete dll_;

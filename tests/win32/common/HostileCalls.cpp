@@ -127,21 +127,28 @@ HostileCall::HostileCall(const Form& form) : form_(form), text_(::SysAllocString
 
 HostileCall::~HostileCall() { ::SysFreeString(text_); }
 
-Outcome invokeForm(IDispatch* object, const Form& form) {
+Outcome invokeForm(const Invoker& invoke, const Form& form) {
     HostileCall call(form);
     VARIANT result;
     ::VariantInit(&result);
     EXCEPINFO exception{};
     UINT argErr = 0xDEAD;
-    const HRESULT hr = object->Invoke(form.shape->id, IID_NULL, LOCALE_USER_DEFAULT,
-                                      DISPATCH_METHOD | DISPATCH_PROPERTYGET, call.params(), &result, &exception,
-                                      &argErr);
+    const HRESULT hr = invoke(form.shape->id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, call.params(), &result,
+                              &exception, &argErr);
     const bool resultEmpty = V_VT(&result) == VT_EMPTY;
     ::VariantClear(&result);
     ::SysFreeString(exception.bstrDescription);
     ::SysFreeString(exception.bstrSource);
     ::SysFreeString(exception.bstrHelpFile);
-    return {hr, argErr, resultEmpty};
+    return {hr, argErr, resultEmpty, exception.scode};
+}
+
+Outcome invokeForm(IDispatch* object, const Form& form) {
+    return invokeForm(
+        [object](DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argErr) {
+            return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, params, result, exception, argErr);
+        },
+        form);
 }
 
 }  // namespace vantry::hostile

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,12 +72,16 @@ private:
     DISPPARAMS params_{};
 };
 
-// Invoke as a script calls: method or property get, with result, EXCEPINFO and argErr.
+// A call as a script makes it (method or property get, with result, EXCEPINFO and argErr),
+// through IDispatch::Invoke or another Invoke of the same signature without riid and lcid.
+using Invoker = std::function<HRESULT(DISPID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)>;
 struct Outcome {
     HRESULT hr;
     UINT argErr;        // 0xDEAD when left alone
     bool resultEmpty;   // the result VARIANT as it was handed in
+    SCODE scode;        // EXCEPINFO's, for DISP_E_EXCEPTION
 };
+Outcome invokeForm(const Invoker& invoke, const Form& form);
 Outcome invokeForm(IDispatch* object, const Form& form);
 
 }  // namespace vantry::hostile

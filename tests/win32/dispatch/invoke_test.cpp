@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DispatchPair.h"
+#include "HostileCalls.h"
 #include "com/InterfaceMembers.h"
 
 namespace vantry::dispatchtest {
@@ -262,6 +263,85 @@ TEST_F(Invoke, EveryDBInterfaceMember) {
         }
         expectAlike(call);
     }
+}
+
+// Whether the type library's Invoke lives through a hostile form: it faults on DISPPARAMS
+// without their arrays, and on a by-value short or text given a variable that refers to a
+// null typed reference. The rest it refuses itself, or, for a variant, hands to the member.
+bool typeLibrarySurvives(const hostile::Form& form) {
+    if (form.fault != hostile::Fault::Argument) return false;
+    const bool byValue = form.kind() == hostile::Kind::Short || form.kind() == hostile::Kind::String;
+    return !(byValue && form.depth == 1 && form.leafType != VT_VARIANT);
+}
+
+// Where the type library answers otherwise, and why Invoke does not follow it. Each case
+// holds the type library's answer, so that this list stays true.
+bool knownDifference(const hostile::Form& form, const hostile::Outcome& library) {
+    // A variant goes to the member unchecked: MoveTags refuses it as a type mismatch,
+    // DebugAssert does nothing with it. Invoke refuses it before the member is called.
+    if (form.kind() == hostile::Kind::Variant) {
+        if (form.shape->name == std::string("DebugAssert") && !(form.depth == 0 && form.leafType == 0x7FFF)) {
+            EXPECT_EQ(S_OK, library.hr);
+        } else if (library.hr == DISP_E_EXCEPTION) {
+            EXPECT_EQ(static_cast<SCODE>(hresult::TypeMismatch), library.scode);
+        }
+        return true;
+    }
+    // A type that is no type: the type library's copy calls it a bad variant type before it
+    // sees the null pointer; Invoke calls every null reference a type mismatch.
+    if (form.depth == 0 && form.leafType == 0x7FFF) {
+        EXPECT_EQ(DISP_E_BADVARTYPE, library.hr);
+        return true;
+    }
+    // A null short reference for an in/out short reaches the member as a null pointer, which
+    // it refuses as a fault of its own; Invoke refuses it as the argument it is.
+    if (form.kind() == hostile::Kind::ShortInOut && form.depth == 0 && form.leafType == VT_I2) {
+        EXPECT_EQ(DISP_E_EXCEPTION, library.hr);
+        EXPECT_EQ(E_POINTER, library.scode);
+        return true;
+    }
+    return false;
+}
+
+// Every hostile form through Invoke: refused, argErr naming the argument, no result, nothing
+// reaching the host; and, where the type library lives through it, refused as the type
+// library refuses it (argErr as Windows sets it) unless the form is a known difference.
+template <typename Object>
+void expectHostileFormsRefused(Object& direct, Object& library, const std::vector<hostile::Shape>& shapes,
+                               testing::ScriptedHost* directHost) {
+    for (const hostile::Form& form : hostile::hostileForms(shapes)) {
+        SCOPED_TRACE(form.label);
+        if (directHost) directHost->clearCalls();
+        const hostile::Outcome byInvoke = hostile::invokeForm(&direct, form);
+        EXPECT_TRUE(FAILED(byInvoke.hr));
+        EXPECT_TRUE(byInvoke.resultEmpty);
+        EXPECT_EQ(form.fault == hostile::Fault::Argument ? form.argIndex() : kArgErrUntouched, byInvoke.argErr);
+        if (directHost) EXPECT_EQ("", hostCalls(*directHost));
+        if (!typeLibrarySurvives(form)) continue;
+
+        hostile::Outcome byLibrary = hostile::invokeForm(
+            [&](DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argErr) {
+                return library.invokeThroughTypeLibrary(id, flags, params, result, exception, argErr);
+            },
+            form);
+        if (knownDifference(form, byLibrary)) continue;
+        if (FAILED(byLibrary.hr) && byLibrary.argErr == kArgErrUntouched) byLibrary.argErr = form.argIndex();
+        EXPECT_EQ(hex(static_cast<unsigned long>(byLibrary.hr)), hex(static_cast<unsigned long>(byInvoke.hr)));
+        EXPECT_EQ(byLibrary.argErr, byInvoke.argErr);
+    }
+}
+
+TEST_F(Invoke, HostileFormsAreRefusedAndTheObjectAnswersAfterwards) {
+    expectHostileFormsRefused(*pair.direct.get(), *pair.library.get(), hostile::dbInterfaceShapes(),
+                              pair.directEnv.host.get());
+    expectAlike({"GetTag after the hostile forms", kGetTag, {shortValue(1), shortValue(0)}});
+    expectAlike({"RetTagName after the hostile forms", kRetTagName, {shortVariable(2), shortVariable(0)}});
+}
+
+TEST(InvokeZelvanInfo, HostileFormsAreRefused) {
+    auto direct = win32::ComPtr<com::ZelvanInfoObject>::attach(new com::ZelvanInfoObject());
+    auto library = win32::ComPtr<com::ZelvanInfoObject>::attach(new com::ZelvanInfoObject());
+    expectHostileFormsRefused(*direct.get(), *library.get(), hostile::zelvanInfoShapes(), nullptr);
 }
 
 TEST(InvokeZelvanInfo, EveryMember) {

@@ -4,6 +4,7 @@
 // EXCEPINFO, by-ref write-backs, error info, the host's calls and the object's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -266,9 +267,14 @@ TEST_F(Invoke, EveryDBInterfaceMember) {
 }
 
 // Whether the type library's Invoke lives through a hostile form: it faults on DISPPARAMS
-// without their arrays, and on a by-value short or text given a variable that refers to a
-// null typed reference. The rest it refuses itself, or, for a variant, hands to the member.
+// without their arrays (only the in/out shorts' coercion in front of it refuses bad named
+// arguments), and on a by-value short or text given a variable that refers to a null typed
+// reference. The rest it refuses itself, or, for a variant, hands to the member.
 bool typeLibrarySurvives(const hostile::Form& form) {
+    if (form.fault == hostile::Fault::NoNamedIds || form.fault == hostile::Fault::MoreNamedThanArgs) {
+        const auto& kinds = form.shape->params;
+        return std::find(kinds.begin(), kinds.end(), hostile::Kind::ShortInOut) != kinds.end();
+    }
     if (form.fault != hostile::Fault::Argument) return false;
     const bool byValue = form.kind() == hostile::Kind::Short || form.kind() == hostile::Kind::String;
     return !(byValue && form.depth == 1 && form.leafType != VT_VARIANT);
@@ -303,6 +309,14 @@ bool knownDifference(const hostile::Form& form, const hostile::Outcome& library)
     return false;
 }
 
+// What Invoke answers a hostile form: a malformed DISPPARAMS and a variable that refers to
+// a variable are invalid arguments, a null reference met on the way a type mismatch.
+HRESULT invokeAnswer(const hostile::Form& form) {
+    if (form.fault != hostile::Fault::Argument) return E_INVALIDARG;
+    const bool variableToVariable = form.depth == 2 || (form.depth == 1 && form.leafType == VT_VARIANT);
+    return variableToVariable ? E_INVALIDARG : DISP_E_TYPEMISMATCH;
+}
+
 // Every hostile form through Invoke: refused, argErr naming the argument, no result, nothing
 // reaching the host; and, where the type library lives through it, refused as the type
 // library refuses it (argErr as Windows sets it) unless the form is a known difference.
@@ -313,7 +327,7 @@ void expectHostileFormsRefused(Object& direct, Object& library, const std::vecto
         SCOPED_TRACE(form.label);
         if (directHost) directHost->clearCalls();
         const hostile::Outcome byInvoke = hostile::invokeForm(&direct, form);
-        EXPECT_TRUE(FAILED(byInvoke.hr));
+        EXPECT_EQ(hex(static_cast<unsigned long>(invokeAnswer(form))), hex(static_cast<unsigned long>(byInvoke.hr)));
         EXPECT_TRUE(byInvoke.resultEmpty);
         EXPECT_EQ(form.fault == hostile::Fault::Argument ? form.argIndex() : kArgErrUntouched, byInvoke.argErr);
         if (directHost) EXPECT_EQ("", hostCalls(*directHost));
@@ -325,7 +339,8 @@ void expectHostileFormsRefused(Object& direct, Object& library, const std::vecto
             },
             form);
         if (knownDifference(form, byLibrary)) continue;
-        if (FAILED(byLibrary.hr) && byLibrary.argErr == kArgErrUntouched) byLibrary.argErr = form.argIndex();
+        if (form.fault == hostile::Fault::Argument && FAILED(byLibrary.hr) && byLibrary.argErr == kArgErrUntouched)
+            byLibrary.argErr = form.argIndex();
         EXPECT_EQ(hex(static_cast<unsigned long>(byLibrary.hr)), hex(static_cast<unsigned long>(byInvoke.hr)));
         EXPECT_EQ(byLibrary.argErr, byInvoke.argErr);
     }

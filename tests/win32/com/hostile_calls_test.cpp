@@ -1,6 +1,7 @@
 // Calls that no script can build, through Vantry.dll as a C++ client makes them: each one
-// comes back as an error, hands back no result, and the object answers the next call. A form
-// that faults ends this process, and the last test started names it.
+// comes back as an error, hands back no result, and the object answers the next call; and
+// null arrays, objects and records, which are values, fault nothing either. A form that
+// faults ends this process, and the last test started names it.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -17,12 +18,20 @@ using hostile::Form;
 struct Case {
     const wchar_t* progId;
     Form form;
+    bool errorOwed;  // false for the null values, which are sound values
 };
 
 std::vector<Case> cases() {
     std::vector<Case> all;
-    for (Form& f : hostile::hostileForms(hostile::dbInterfaceShapes())) all.push_back({L"Vantry.DBInterface", f});
-    for (Form& f : hostile::hostileForms(hostile::zelvanInfoShapes())) all.push_back({L"Vantry.ZelvanInfo", f});
+    const struct {
+        const wchar_t* progId;
+        const std::vector<hostile::Shape>& shapes;
+    } classes[] = {{L"Vantry.DBInterface", hostile::dbInterfaceShapes()},
+                   {L"Vantry.ZelvanInfo", hostile::zelvanInfoShapes()}};
+    for (const auto& c : classes) {
+        for (Form& f : hostile::hostileForms(c.shapes)) all.push_back({c.progId, f, true});
+        for (Form& f : hostile::nullValueForms(c.shapes)) all.push_back({c.progId, f, false});
+    }
     return all;
 }
 
@@ -31,7 +40,7 @@ protected:
     static void SetUpTestSuite() { ASSERT_EQ(S_OK, vantryDll().registerServer()); }
 };
 
-TEST_P(HostileCalls, ComeBackAsAnErrorAndLeaveTheObjectUsable) {
+TEST_P(HostileCalls, FaultNothingAndLeaveTheObjectUsable) {
     const Case& c = GetParam();
     SCOPED_TRACE(c.form.label);
     CLSID clsid{};
@@ -40,8 +49,12 @@ TEST_P(HostileCalls, ComeBackAsAnErrorAndLeaveTheObjectUsable) {
     ASSERT_EQ(S_OK, ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void()));
 
     const hostile::Outcome out = hostile::invokeForm(object.get(), c.form);
-    EXPECT_TRUE(FAILED(out.hr));
-    EXPECT_TRUE(out.resultEmpty);
+    if (c.errorOwed) {
+        EXPECT_TRUE(FAILED(out.hr));
+    }
+    if (FAILED(out.hr)) {
+        EXPECT_TRUE(out.resultEmpty);
+    }
 
     // DebugPrint is a member of both classes and takes any text.
     UniqueBstr text = bstr(L"x");

@@ -1,6 +1,7 @@
 #include "HostileCalls.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vantry::hostile {
 
@@ -68,6 +69,25 @@ std::vector<Form> hostileForms(const std::vector<Shape>& shapes) {
     return forms;
 }
 
+std::vector<Form> nullValueForms(const std::vector<Shape>& shapes) {
+    static const VARTYPE kNullValues[] = {VT_DISPATCH, VT_UNKNOWN, VT_ARRAY | VT_VARIANT, VT_ARRAY | VT_I2,
+                                          VT_RECORD, VT_BSTR};
+    std::vector<Form> forms;
+    for (const Shape& s : shapes) {
+        for (size_t p = 0; p < s.params.size(); ++p) {
+            const std::string where = std::string(s.name) + " parameter " + std::to_string(p + 1) + ": ";
+            for (VARTYPE vt : kNullValues) {
+                forms.push_back({where + "null " + typeName(vt), &s, Fault::NullValue, p, 0, vt});
+                if (vt != VT_RECORD)
+                    forms.push_back({where + "BYREF -> null " + typeName(vt), &s, Fault::NullValue, p, 0,
+                                     static_cast<VARTYPE>(VT_BYREF | vt)});
+                forms.push_back({where + "variable -> null " + typeName(vt), &s, Fault::NullValue, p, 1, vt});
+            }
+        }
+    }
+    return forms;
+}
+
 HostileCall::HostileCall(const Form& form) : form_(form), text_(::SysAllocString(L"A.MODE")) {
     const size_t count = form.shape->params.size();
     for (size_t p = 0; p < count; ++p) {
@@ -105,9 +125,14 @@ HostileCall::HostileCall(const Form& form) : form_(form), text_(::SysAllocString
         for (size_t i = 0; i <= count; ++i) named_[i] = static_cast<DISPID>(i);
         params_.rgdispidNamedArgs = named_;
         break;
-    case Fault::Argument: {
+    case Fault::Argument:
+    case Fault::NullValue: {
         VARIANT& leaf = form.depth == 0 ? args_[form.argIndex()] : chain_[form.depth - 1];
-        if (form.leafNull) {
+        if (form.fault == Fault::NullValue) {
+            std::memset(&leaf, 0, sizeof leaf);  // every pointer of the value null, a record's both
+            V_VT(&leaf) = form.leafType;
+            if (form.leafType & VT_BYREF) V_BYREF(&leaf) = &nullValue_;
+        } else if (form.leafNull) {
             V_VT(&leaf) = VT_BYREF | form.leafType;
             V_BYREF(&leaf) = nullptr;
         } else {

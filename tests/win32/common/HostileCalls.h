@@ -33,6 +33,8 @@ enum class Fault {
     NoNamedIds,         // cNamedArgs > 0, rgdispidNamedArgs null
     MoreNamedThanArgs,  // cNamedArgs > cArgs
     Argument,           // one argument, as `depth`, `leafType` and `leafNull` say
+    NullValue,          // one argument whose value is a null array, object or record, by
+                        // value or behind a sound reference (`leafType`, at `depth` 0 or 1)
 };
 
 struct Form {
@@ -50,6 +52,10 @@ struct Form {
 // Every form for every parameter of `shapes`, and the DISPPARAMS faults for each member.
 std::vector<Form> hostileForms(const std::vector<Shape>& shapes);
 
+// Sound calls whose values hold a null pointer of their own (Nothing, an array or a record
+// that is not there), for every parameter: no error is owed, but nothing may fault on them.
+std::vector<Form> nullValueForms(const std::vector<Shape>& shapes);
+
 // The arguments of one form, with sound values in the parameters that do not carry the
 // fault: page and handle 0, the text "A.MODE". The storage lives as long as the call.
 class HostileCall {
@@ -66,6 +72,7 @@ private:
     const Form& form_;
     VARIANTARG args_[9];
     VARIANT chain_[2];  // the variables behind the argument, the leaf last
+    void* nullValue_ = nullptr;  // what a reference to a null value points at
     short shorts_[9] = {};
     DISPID named_[10] = {};
     BSTR text_;

@@ -330,7 +330,9 @@ void expectHostileFormsRefused(Object& direct, Object& library, const std::vecto
         EXPECT_EQ(hex(static_cast<unsigned long>(invokeAnswer(form))), hex(static_cast<unsigned long>(byInvoke.hr)));
         EXPECT_TRUE(byInvoke.resultEmpty);
         EXPECT_EQ(form.fault == hostile::Fault::Argument ? form.argIndex() : kArgErrUntouched, byInvoke.argErr);
-        if (directHost) EXPECT_EQ("", hostCalls(*directHost));
+        if (directHost) {
+            EXPECT_EQ("", hostCalls(*directHost));
+        }
         if (!typeLibrarySurvives(form)) continue;
 
         hostile::Outcome byLibrary = hostile::invokeForm(
@@ -351,6 +353,27 @@ TEST_F(Invoke, HostileFormsAreRefusedAndTheObjectAnswersAfterwards) {
                               pair.directEnv.host.get());
     expectAlike({"GetTag after the hostile forms", kGetTag, {shortValue(1), shortValue(0)}});
     expectAlike({"RetTagName after the hostile forms", kRetTagName, {shortVariable(2), shortVariable(0)}});
+}
+
+// Null arrays, objects and records, by value and behind sound references, are values: both
+// paths answer them alike (argErr as Windows sets it), and neither faults.
+TEST_F(Invoke, NullValuesAnswerAsTheTypeLibraryAnswersThem) {
+    for (const hostile::Form& form : hostile::nullValueForms(hostile::dbInterfaceShapes())) {
+        SCOPED_TRACE(form.label);
+        const hostile::Outcome byInvoke = hostile::invokeForm(pair.direct.get(), form);
+        hostile::Outcome byLibrary = hostile::invokeForm(
+            [&](DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argErr) {
+                return pair.library->invokeThroughTypeLibrary(id, flags, params, result, exception, argErr);
+            },
+            form);
+        if (FAILED(byLibrary.hr) && byLibrary.hr != DISP_E_EXCEPTION && byLibrary.argErr == kArgErrUntouched &&
+            form.kind() != hostile::Kind::ShortInOut)
+            byLibrary.argErr = form.argIndex();
+        EXPECT_EQ(hex(static_cast<unsigned long>(byLibrary.hr)), hex(static_cast<unsigned long>(byInvoke.hr)));
+        EXPECT_EQ(byLibrary.argErr, byInvoke.argErr);
+        EXPECT_EQ(hex(static_cast<unsigned long>(byLibrary.scode)), hex(static_cast<unsigned long>(byInvoke.scode)));
+    }
+    expectAlike({"GetTag after the null values", kGetTag, {shortValue(1), shortValue(0)}});
 }
 
 TEST(InvokeZelvanInfo, HostileFormsAreRefused) {

@@ -6,7 +6,7 @@
 // refers to a variable, ends the walk before anything is read through it.
 //
 // The walk is written once over an accessor, so that the platform's VARIANT and the portable
-// model that the conversion fuzzer builds share it.
+// model of one that the variant tree fuzzer builds share it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Replays every file of a seed corpus through a fuzz target's driver, so the sanitizer trees
 // check the roads that the seeds encode without needing the fuzzing engine.
-//   vantry_corpus_replay pages|conversions DIR...
+//   vantry_corpus_replay pages|conversions|variant-trees DIR...
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,15 +10,17 @@
 
 #include "fuzz/ConversionDriver.h"
 #include "fuzz/PageDriver.h"
+#include "fuzz/VariantTreeDriver.h"
 
 int main(int argc, char** argv) {
     // A mistyped mode would otherwise replay the seeds through the wrong driver and pass.
     auto driver = argc < 3                                 ? nullptr
                   : std::strcmp(argv[1], "pages") == 0       ? &vantry::fuzz::runPageSession
                   : std::strcmp(argv[1], "conversions") == 0 ? &vantry::fuzz::runConversions
-                                                             : nullptr;
+                  : std::strcmp(argv[1], "variant-trees") == 0 ? &vantry::fuzz::runVariantTrees
+                                                               : nullptr;
     if (!driver) {
-        std::fprintf(stderr, "usage: %s pages|conversions DIR...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s pages|conversions|variant-trees DIR...\n", argv[0]);
         return 2;
     }
     int replayed = 0;

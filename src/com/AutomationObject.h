@@ -5,7 +5,8 @@
 // case-folded lookup, and calls of the form scripts make directly through the virtual table.
 // Script engines look a member's name up and invoke it on every call, and the type library's
 // comparisons and Invoke cost many times the member itself. Every other name and call form
-// goes to the type library's ITypeInfo as before.
+// goes to the type library's ITypeInfo as before, once CallChecks has found nothing in it
+// that would be read through a bad pointer.
 //
 // `Traits` names the class: `static const IID& iid()` (its default interface),
 // `static constexpr const wchar_t* progId` (the source of its error infos) and
@@ -16,6 +17,7 @@
 #include <oaidl.h>
 
 #include "com/ByRefShortArguments.h"
+#include "com/CallChecks.h"
 #include "com/ComModule.h"
 #include "com/ComValues.h"
 #include "com/DirectInvoke.h"
@@ -78,7 +80,8 @@ public:
                                             DISPID* ids) override {
         try {
             if (!::IsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-            if (count == 1 && names && ids && members_.findName(names[0], &ids[0])) return S_OK;
+            if (HRESULT hr = checkNameLookup(names, count, ids); FAILED(hr)) return hr;
+            if (count == 1 && members_.findName(names[0], &ids[0])) return S_OK;
             return ::DispGetIDsOfNames(types_.vtable.get(), names, count, ids);
         } catch (...) {
             return fail();
@@ -88,7 +91,8 @@ public:
                                      VARIANT* result, EXCEPINFO* exception, UINT* argErr) override {
         try {
             if (!::IsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-            HRESULT hr = S_OK;
+            HRESULT hr = checkInvokeArguments(params, argErr);
+            if (FAILED(hr)) return hr;
             const Member* entry = members_.find(member);
             if (entry && invokeDirect(*entry, static_cast<Interface*>(this), flags, params, result, exception,
                                       argErr, &hr))

@@ -60,21 +60,17 @@ HRESULT coerceToShort(const VARIANT& value, SHORT* out) {
 
 HRESULT InOutShort::bind(VARIANTARG& arg, SHORT** target) {
     variable = nullptr;
-    if (V_VT(&arg) == (VT_BYREF | VT_I2)) {
-        *target = V_I2REF(&arg);
+    const variants::Reached<VARIANT> reached = win32::reachValue(arg);
+    if (!reached.node) return unreachedShort(reached.reach);
+    // The variant that holds the value: the argument itself, or the variable it refers to.
+    VARIANT* source = const_cast<VARIANT*>(reached.node);
+    if (V_VT(source) == (VT_BYREF | VT_I2)) {
+        *target = V_I2REF(source);
         return S_OK;
     }
-    const VARIANT* source = &arg;
-    if (V_VT(&arg) == (VT_BYREF | VT_VARIANT)) {
-        source = V_VARIANTREF(&arg);
-        if (V_VT(source) == VT_I2) {  // already a short: the member works on it directly
-            *target = &V_I2(V_VARIANTREF(&arg));
-            return S_OK;
-        }
-        if (V_VT(source) == (VT_BYREF | VT_I2)) {
-            *target = V_I2REF(source);
-            return S_OK;
-        }
+    if (source != &arg && V_VT(source) == VT_I2) {  // already a short: the member works on it directly
+        *target = &V_I2(source);
+        return S_OK;
     }
     HRESULT hr = toShort(*source, &value);
     if (FAILED(hr)) return hr;

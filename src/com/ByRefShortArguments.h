@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "platform/win32/VariantConversion.h"
+
 namespace vantry::com {
 
 // The coercion that the type library's Invoke applies to a by-value short: numbers, numeric
@@ -17,10 +19,17 @@ namespace vantry::com {
 // out of range an overflow.
 HRESULT coerceToShort(const VARIANT& value, SHORT* out);
 
+// Why a value that reachValue() does not reach is no short: a null reference has no value,
+// and a variable that refers to a variable is refused as the runtime's copy refuses it.
+inline HRESULT unreachedShort(variants::Reach reach) {
+    return reach == variants::Reach::NullReference ? DISP_E_TYPEMISMATCH : E_INVALIDARG;
+}
+
 // The same, with the common forms read directly: it runs on every call by id.
 inline HRESULT toShort(const VARIANT& value, SHORT* out) {
-    const VARIANT* v = &value;
-    if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+    const variants::Reached<VARIANT> reached = win32::reachValue(value);
+    const VARIANT* v = reached.node;
+    if (!v) return unreachedShort(reached.reach);
     if (V_VT(v) == VT_I2) {
         *out = V_I2(v);
         return S_OK;
@@ -40,9 +49,10 @@ struct InOutShort {
     SHORT value = 0;              // what the member sees and may change
     SHORT original = 0;
 
-    // Points `*target` at the short the member works on. `arg` is a value, a variable
-    // (VT_BYREF|VT_VARIANT, not null) or a short by reference. Fails with the coercion's
-    // HRESULT, leaving nothing to write back.
+    // Points `*target` at the short the member works on. `arg` is a value, a variable or a
+    // short by reference. Fails with the coercion's HRESULT, leaving nothing to write back;
+    // a null reference on the way, or a variable that refers to a variable, is refused
+    // before anything is read through it.
     HRESULT bind(VARIANTARG& arg, SHORT** target);
     void writeBack() const;
 };

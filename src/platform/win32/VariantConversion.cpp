@@ -69,11 +69,8 @@ BSTR toBSTR(const BStr& text) {
 }
 
 Variant fromVARIANT(const VARIANT& value) {
-    const VARIANT* v = &value;
-    if (V_VT(v) == (VT_BYREF | VT_VARIANT)) {
-        if (!V_VARIANTREF(v)) throw typeMismatch();
-        v = V_VARIANTREF(v);
-    }
+    const VARIANT* v = reachValue(value).node;
+    if (!v) throw typeMismatch();
     const bool byRef = (V_VT(v) & VT_BYREF) != 0;
     switch (V_VT(v) & ~VT_BYREF) {
         case VT_EMPTY: return Variant();

@@ -4,10 +4,12 @@
 // EXCEPINFO, by-ref write-backs, error info, the host's calls and the object's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "DispatchPair.h"
+#include "HostileCalls.h"
 #include "com/InterfaceMembers.h"
 
 namespace vantry::dispatchtest {
@@ -262,6 +264,122 @@ TEST_F(Invoke, EveryDBInterfaceMember) {
         }
         expectAlike(call);
     }
+}
+
+// Whether the type library's Invoke lives through a hostile form: it faults on DISPPARAMS
+// without their arrays (only the in/out shorts' coercion in front of it refuses bad named
+// arguments), and on a by-value short or text given a variable that refers to a null typed
+// reference. The rest it refuses itself, or, for a variant, hands to the member.
+bool typeLibrarySurvives(const hostile::Form& form) {
+    if (form.fault == hostile::Fault::NoNamedIds || form.fault == hostile::Fault::MoreNamedThanArgs) {
+        const auto& kinds = form.shape->params;
+        return std::find(kinds.begin(), kinds.end(), hostile::Kind::ShortInOut) != kinds.end();
+    }
+    if (form.fault != hostile::Fault::Argument) return false;
+    const bool byValue = form.kind() == hostile::Kind::Short || form.kind() == hostile::Kind::String;
+    return !(byValue && form.depth == 1 && form.leafType != VT_VARIANT);
+}
+
+// Where the type library answers otherwise, and why Invoke does not follow it. Each case
+// holds the type library's answer, so that this list stays true.
+bool knownDifference(const hostile::Form& form, const hostile::Outcome& library) {
+    // A variant goes to the member unchecked: MoveTags refuses it as a type mismatch,
+    // DebugAssert does nothing with it. Invoke refuses it before the member is called.
+    if (form.kind() == hostile::Kind::Variant) {
+        if (form.shape->name == std::string("DebugAssert") && !(form.depth == 0 && form.leafType == 0x7FFF)) {
+            EXPECT_EQ(S_OK, library.hr);
+        } else if (library.hr == DISP_E_EXCEPTION) {
+            EXPECT_EQ(static_cast<SCODE>(hresult::TypeMismatch), library.scode);
+        }
+        return true;
+    }
+    // A type that is no type: the type library's copy calls it a bad variant type before it
+    // sees the null pointer; Invoke calls every null reference a type mismatch.
+    if (form.depth == 0 && form.leafType == 0x7FFF) {
+        EXPECT_EQ(DISP_E_BADVARTYPE, library.hr);
+        return true;
+    }
+    // A null short reference for an in/out short reaches the member as a null pointer, which
+    // it refuses as a fault of its own; Invoke refuses it as the argument it is.
+    if (form.kind() == hostile::Kind::ShortInOut && form.depth == 0 && form.leafType == VT_I2) {
+        EXPECT_EQ(DISP_E_EXCEPTION, library.hr);
+        EXPECT_EQ(E_POINTER, library.scode);
+        return true;
+    }
+    return false;
+}
+
+// What Invoke answers a hostile form: a malformed DISPPARAMS and a variable that refers to
+// a variable are invalid arguments, a null reference met on the way a type mismatch.
+HRESULT invokeAnswer(const hostile::Form& form) {
+    if (form.fault != hostile::Fault::Argument) return E_INVALIDARG;
+    const bool variableToVariable = form.depth == 2 || (form.depth == 1 && form.leafType == VT_VARIANT);
+    return variableToVariable ? E_INVALIDARG : DISP_E_TYPEMISMATCH;
+}
+
+// Every hostile form through Invoke: refused, argErr naming the argument, no result, nothing
+// reaching the host; and, where the type library lives through it, refused as the type
+// library refuses it (argErr as Windows sets it) unless the form is a known difference.
+template <typename Object>
+void expectHostileFormsRefused(Object& direct, Object& library, const std::vector<hostile::Shape>& shapes,
+                               testing::ScriptedHost* directHost) {
+    for (const hostile::Form& form : hostile::hostileForms(shapes)) {
+        SCOPED_TRACE(form.label);
+        if (directHost) directHost->clearCalls();
+        const hostile::Outcome byInvoke = hostile::invokeForm(&direct, form);
+        EXPECT_EQ(hex(static_cast<unsigned long>(invokeAnswer(form))), hex(static_cast<unsigned long>(byInvoke.hr)));
+        EXPECT_TRUE(byInvoke.resultEmpty);
+        EXPECT_EQ(form.fault == hostile::Fault::Argument ? form.argIndex() : kArgErrUntouched, byInvoke.argErr);
+        if (directHost) {
+            EXPECT_EQ("", hostCalls(*directHost));
+        }
+        if (!typeLibrarySurvives(form)) continue;
+
+        hostile::Outcome byLibrary = hostile::invokeForm(
+            [&](DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argErr) {
+                return library.invokeThroughTypeLibrary(id, flags, params, result, exception, argErr);
+            },
+            form);
+        if (knownDifference(form, byLibrary)) continue;
+        if (form.fault == hostile::Fault::Argument && FAILED(byLibrary.hr) && byLibrary.argErr == kArgErrUntouched)
+            byLibrary.argErr = form.argIndex();
+        EXPECT_EQ(hex(static_cast<unsigned long>(byLibrary.hr)), hex(static_cast<unsigned long>(byInvoke.hr)));
+        EXPECT_EQ(byLibrary.argErr, byInvoke.argErr);
+    }
+}
+
+TEST_F(Invoke, HostileFormsAreRefusedAndTheObjectAnswersAfterwards) {
+    expectHostileFormsRefused(*pair.direct.get(), *pair.library.get(), hostile::dbInterfaceShapes(),
+                              pair.directEnv.host.get());
+    expectAlike({"GetTag after the hostile forms", kGetTag, {shortValue(1), shortValue(0)}});
+    expectAlike({"RetTagName after the hostile forms", kRetTagName, {shortVariable(2), shortVariable(0)}});
+}
+
+// Null arrays, objects and records, by value and behind sound references, are values: both
+// paths answer them alike (argErr as Windows sets it), and neither faults.
+TEST_F(Invoke, NullValuesAnswerAsTheTypeLibraryAnswersThem) {
+    for (const hostile::Form& form : hostile::nullValueForms(hostile::dbInterfaceShapes())) {
+        SCOPED_TRACE(form.label);
+        const hostile::Outcome byInvoke = hostile::invokeForm(pair.direct.get(), form);
+        hostile::Outcome byLibrary = hostile::invokeForm(
+            [&](DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argErr) {
+                return pair.library->invokeThroughTypeLibrary(id, flags, params, result, exception, argErr);
+            },
+            form);
+        if (FAILED(byLibrary.hr) && byLibrary.hr != DISP_E_EXCEPTION && byLibrary.argErr == kArgErrUntouched &&
+            form.kind() != hostile::Kind::ShortInOut)
+            byLibrary.argErr = form.argIndex();
+        EXPECT_EQ(hex(static_cast<unsigned long>(byLibrary.hr)), hex(static_cast<unsigned long>(byInvoke.hr)));
+        EXPECT_EQ(byLibrary.argErr, byInvoke.argErr);
+        EXPECT_EQ(hex(static_cast<unsigned long>(byLibrary.scode)), hex(static_cast<unsigned long>(byInvoke.scode)));
+    }
+    expectAlike({"GetTag after the null values", kGetTag, {shortValue(1), shortValue(0)}});
+}
+
+TEST(InvokeZelvanInfo, HostileFormsAreRefused) {
+    auto direct = win32::ComPtr<com::ZelvanInfoObject>::attach(new com::ZelvanInfoObject());
+    auto library = win32::ComPtr<com::ZelvanInfoObject>::attach(new com::ZelvanInfoObject());
+    expectHostileFormsRefused(*direct.get(), *library.get(), hostile::zelvanInfoShapes(), nullptr);
 }
 
 TEST(InvokeZelvanInfo, EveryMember) {

@@ -5,6 +5,7 @@
 
 #include "Call.h"
 #include "Exports.h"
+#include "ShortAnswers.h"
 #include "Text.h"
 
 using namespace hostsim;
@@ -127,6 +128,9 @@ int16_t HOSTLINK_CALL hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles
             statuses[i] = handle.tag < 0 ? HOSTSIM_BAD_TAG_ID : 0;
             fitted = static_cast<int16_t>(i + 1);
         }
+        // A short answer armed for this call reports fewer of the values it wrote.
+        if (auto most = ShortAnswers::instance().take("hcgetas"))
+            fitted = std::clamp<int16_t>(*most, 0, fitted);
         *returned = fitted;
         return 0;
     });
@@ -150,6 +154,9 @@ int16_t HOSTLINK_CALL hcgetre(int16_t* count, int16_t* handles, double* values, 
                                                           " (handle " + std::to_string(handles[i]) +
                                                           ") is a text tag");
         }
+        // A short answer armed for this call lowers the count and fills only that many.
+        if (auto most = ShortAnswers::instance().take("hcgetre"))
+            *count = std::clamp<int16_t>(*most, 0, *count);
         for (int16_t i = 0; i < *count; ++i)
             values[i] = *entry->plant->number(entry->handles[handles[i] - 1].tag);
         return 0;

@@ -115,7 +115,9 @@ int16_t HOSTLINK_CALL hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles
         // longer than the whole buffer is cut, so every call makes progress.
         size_t used = 0, capacity = static_cast<size_t>(*bufSize);
         int16_t fitted = 0;
-        for (int16_t i = 0; i < *count; ++i) {
+        // A short answer armed for this call delivers fewer values, and writes only those.
+        const int16_t most = ShortAnswers::instance().take("hcgetas").value_or(*count);
+        for (int16_t i = 0; i < std::min(*count, most); ++i) {
             const NodeHandle& handle = entry->handles[handles[i] - 1];
             std::string value = handle.tag < 0 ? std::string() : entry->plant->text(handle.tag);
             if (used + value.size() > capacity) {
@@ -128,9 +130,6 @@ int16_t HOSTLINK_CALL hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles
             statuses[i] = handle.tag < 0 ? HOSTSIM_BAD_TAG_ID : 0;
             fitted = static_cast<int16_t>(i + 1);
         }
-        // A short answer armed for this call reports fewer of the values it wrote.
-        if (auto most = ShortAnswers::instance().take("hcgetas"))
-            fitted = std::clamp<int16_t>(*most, 0, fitted);
         *returned = fitted;
         return 0;
     });

@@ -75,9 +75,9 @@ HOSTSIM_API int hostsim_fail_next(const char *entry, int16_t status);
 HOSTSIM_API int hostsim_fail_after(const char *entry, long passes, int16_t status);
 
 /* A short answer: the successful call of hcgetas or hcgetre (any node) after the next `passes`
- * successful ones answers status 0 but delivers at most `values` values, 0 for none. hcgetas
- * lowers its returned count (the values it wrote stay in the buffer); hcgetre lowers its count
- * and fills only that many values. One armed per entry point: arming again replaces it.
+ * successful ones answers status 0 but delivers at most `values` values, 0 for none: hcgetas
+ * returns that count and writes only those values and lengths; hcgetre lowers its count and
+ * fills only that many values. One armed per entry point: arming again replaces it.
  * Returns 0, or -1 for another entry point, negative passes or a negative number of values. */
 HOSTSIM_API int hostsim_short_after(const char *entry, long passes, int16_t values);
 HOSTSIM_API int hostsim_short_next(const char *entry, int16_t values);

@@ -195,6 +195,7 @@ TEST_F(ReadsTest, AShortAnswerDeliversFewerValuesWithSuccess) {
     GuardedBuffer values(600);
     EXPECT_EQ(hcgetas(&count, &bufSize, handles, statuses, &returned, values.data(), lengths, node), 0);
     EXPECT_EQ(returned, 0);
+    EXPECT_EQ(lengths[0], -1);  // nothing written
     EXPECT_EQ(hcgetas(&count, &bufSize, handles, statuses, &returned, values.data(), lengths, node), 0);
     EXPECT_EQ(returned, 2);  // once only
 

@@ -16,8 +16,8 @@ public:
     int16_t idleTicks() const { return IdleTicks; }
     int16_t detail() const { return PageDetail; }
 
-    // Holds a node at the library that no longer serves as a connection: the link was
-    // lost, or the page is between states. Such a page is ended and connected afresh.
+    // Keeps a node at the library without an open connection on it (its link was lost):
+    // such a page is ended and connected afresh.
     bool isLost() const { return NodeNdx != 0 && !PageOpen; }
 
     // A node from the library for a new connection, not open until its opening succeeds.

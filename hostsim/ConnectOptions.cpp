@@ -8,7 +8,7 @@ namespace hostsim {
 
 std::string ConnectOptions::key() const {
     return "plant=" + plant + ";loops=" + std::to_string(loops) + ";seed=" + std::to_string(seed) +
-           ";scan=" + std::to_string(scanMs);
+           ";scan=" + std::to_string(scanMs) + ";desc=" + std::to_string(descLength);
 }
 
 namespace {
@@ -53,7 +53,12 @@ bool apply(std::string_view key, std::string_view written, std::string_view valu
         options.scanMs = static_cast<int>(number);
         return true;
     }
-    error = "Unknown connect option '" + clip(written, 30) + "' (known: plant, loops, seed, scan)";
+    if (key == "DESC") {
+        if (!readRange("desc", value, 1, 600, number, error)) return false;
+        options.descLength = static_cast<int>(number);
+        return true;
+    }
+    error = "Unknown connect option '" + clip(written, 30) + "' (known: plant, loops, seed, scan, desc)";
     return false;
 }
 

@@ -12,6 +12,7 @@ struct ConnectOptions {
     int loops = 40;
     uint32_t seed = 1;
     int scanMs = 1000;
+    int descLength = 0;  // 0: descriptions as they are; else every DESC text this long
 
     // The same text for equal settings: connections with equal keys share one plant.
     std::string key() const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Host.h"
+#include "ShortAnswers.h"
 #include "hostsim.h"
 
 using namespace hostsim;
@@ -48,6 +49,7 @@ void hostsim_reset(void) {
     Host& host = Host::instance();
     std::lock_guard<std::mutex> lock(host.mutex());
     host.reset();
+    ShortAnswers::instance().reset();
 }
 
 int hostsim_set_node_limit(int count) {
@@ -76,6 +78,16 @@ int hostsim_fail_after(const char* entry, long passes, int16_t status) {
 }
 
 int hostsim_fail_next(const char* entry, int16_t status) { return hostsim_fail_after(entry, 0, status); }
+
+int hostsim_short_after(const char* entry, long passes, int16_t values) {
+    if (!entry || passes < 0 || values < 0) return -1;
+    std::string name(entry);
+    if (name != "hcgetas" && name != "hcgetre") return -1;
+    ShortAnswers::instance().arm(std::move(name), passes, values);
+    return 0;
+}
+
+int hostsim_short_next(const char* entry, int16_t values) { return hostsim_short_after(entry, 0, values); }
 
 int hostsim_spoil_next_create(int16_t position) {
     if (position < 1) return -1;

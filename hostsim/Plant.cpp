@@ -53,6 +53,14 @@ Plant::Plant(const ConnectOptions& options, uint32_t serial, int64_t nowMs)
         loop.name = kind.prefix + std::to_string(101 + i);
         loop.kind = &kind;
         loop.description = std::string(kind.what) + ", " + kAreas[i % 10];
+        if (options.descLength > 0) {
+            // Long texts for pages whose text values outgrow a reader's buffers: the
+            // description and the loop's name, repeated to the length asked.
+            const std::string piece = loop.description + " (" + loop.name + ") ";
+            std::string text;
+            while (text.size() < static_cast<size_t>(options.descLength)) text += piece;
+            loop.description = text.substr(0, static_cast<size_t>(options.descLength));
+        }
         loop.sp = kind.low + span(kind) * (0.3 + 0.2 * (noise() + 1));
         loop.sp = roundTo(loop.sp, kind.decimals);
         loop.pv = loop.sp + span(kind) * 0.01 * noise();

@@ -5,6 +5,7 @@
 
 #include "Call.h"
 #include "Exports.h"
+#include "ShortAnswers.h"
 #include "Text.h"
 
 using namespace hostsim;
@@ -114,7 +115,9 @@ int16_t HOSTLINK_CALL hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles
         // longer than the whole buffer is cut, so every call makes progress.
         size_t used = 0, capacity = static_cast<size_t>(*bufSize);
         int16_t fitted = 0;
-        for (int16_t i = 0; i < *count; ++i) {
+        // A short answer armed for this call delivers fewer values, and writes only those.
+        const int16_t most = ShortAnswers::instance().take("hcgetas").value_or(*count);
+        for (int16_t i = 0; i < std::min(*count, most); ++i) {
             const NodeHandle& handle = entry->handles[handles[i] - 1];
             std::string value = handle.tag < 0 ? std::string() : entry->plant->text(handle.tag);
             if (used + value.size() > capacity) {
@@ -150,6 +153,9 @@ int16_t HOSTLINK_CALL hcgetre(int16_t* count, int16_t* handles, double* values, 
                                                           " (handle " + std::to_string(handles[i]) +
                                                           ") is a text tag");
         }
+        // A short answer armed for this call lowers the count and fills only that many.
+        if (auto most = ShortAnswers::instance().take("hcgetre"))
+            *count = std::clamp<int16_t>(*most, 0, *count);
         for (int16_t i = 0; i < *count; ++i)
             values[i] = *entry->plant->number(entry->handles[handles[i] - 1].tag);
         return 0;

@@ -7,6 +7,8 @@
  *                  <LOOP>.PV <LOOP>.SP <LOOP>.OP (numbers), <LOOP>.MODE, <LOOP>.DESC (text)
  *   seed=N         seed of the process noise, 0 to 4294967295 (default 1)
  *   scan=MS        plant scan period in milliseconds, 100 to 60000 (default 1000)
+ *   desc=N         every <LOOP>.DESC value N characters long, 1 to 600, its description
+ *                  repeated (default: the description as it is, about 20 to 30 characters)
  * Connections with the same settings share one plant, as pages of one real plant do.
  * The loops are named FIC101, TIC102, LIC103, PIC104, FIC105, ...
  * Every entry point may be called from any thread. GetLastComMsg gives the last message
@@ -71,6 +73,14 @@ HOSTSIM_API int hostsim_fail_next(const char *entry, int16_t status);
  * and does nothing else; hostsim_fail_next is this with 0 passes. One armed failure per entry
  * point: arming again replaces it. Returns 0, or -1 for an unknown name or negative passes. */
 HOSTSIM_API int hostsim_fail_after(const char *entry, long passes, int16_t status);
+
+/* A short answer: the successful call of hcgetas or hcgetre (any node) after the next `passes`
+ * successful ones answers status 0 but delivers at most `values` values, 0 for none: hcgetas
+ * returns that count and writes only those values and lengths; hcgetre lowers its count and
+ * fills only that many values. One armed per entry point: arming again replaces it.
+ * Returns 0, or -1 for another entry point, negative passes or a negative number of values. */
+HOSTSIM_API int hostsim_short_after(const char *entry, long passes, int16_t values);
+HOSTSIM_API int hostsim_short_next(const char *entry, int16_t values);
 
 /* The next hchcrea call (any node) finds the tag identifiers of its batch from `position`
  * (1-based) on no longer in the plant, as after those tags were deleted at the host: their

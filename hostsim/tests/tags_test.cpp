@@ -179,6 +179,48 @@ TEST_F(ReadsTest, RealValuesAreTheNumbersTheTextsShow) {
     EXPECT_EQ(hcgetre(&count, missing, values.data(), node), HOSTSIM_BAD_HANDLE);
 }
 
+// Status 0 with fewer values than asked, down to none: what a page must not take for values.
+TEST_F(ReadsTest, AShortAnswerDeliversFewerValuesWithSuccess) {
+    int32_t node = connect();
+    createNamed(node, {"FIC101.PV", "TIC102.PV", "LIC103.PV", "FIC101.DESC", "TIC102.DESC"});
+    EXPECT_EQ(hostsim_short_next("hcgetas", 0), 0);
+    EXPECT_EQ(hostsim_short_after("hcgetre", 1, 2), 0);
+    EXPECT_EQ(hostsim_short_next("hchcrea", 0), -1);
+    EXPECT_EQ(hostsim_short_next("hcgetas", -1), -1);
+    EXPECT_EQ(hostsim_short_after("hcgetas", -1, 0), -1);
+
+    int16_t handles[] = {4, 5};
+    int16_t statuses[2] = {}, lengths[2] = {-1, -1}, count = 2, returned = -1;
+    int32_t bufSize = 600;
+    GuardedBuffer values(600);
+    EXPECT_EQ(hcgetas(&count, &bufSize, handles, statuses, &returned, values.data(), lengths, node), 0);
+    EXPECT_EQ(returned, 0);
+    EXPECT_EQ(lengths[0], -1);  // nothing written
+    EXPECT_EQ(hcgetas(&count, &bufSize, handles, statuses, &returned, values.data(), lengths, node), 0);
+    EXPECT_EQ(returned, 2);  // once only
+
+    int16_t numbers[] = {1, 2, 3};
+    std::vector<double> real(3, -1);
+    count = 3;
+    EXPECT_EQ(hcgetre(&count, numbers, real.data(), node), 0);  // the one pass
+    EXPECT_EQ(count, 3);
+    std::fill(real.begin(), real.end(), -1);
+    EXPECT_EQ(hcgetre(&count, numbers, real.data(), node), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_NE(real[1], -1);
+    EXPECT_EQ(real[2], -1);  // not filled
+}
+
+TEST_F(ReadsTest, LongDescriptionsHaveTheLengthAsked) {
+    int32_t node = connect("plant=demo;loops=8;desc=450");
+    createNamed(node, {"FIC101.DESC", "TIC102.DESC"});
+    const std::string first = text(node, 1);
+    EXPECT_EQ(first.size(), 450u);
+    EXPECT_EQ(first.substr(0, 32), "Flow, reactor R-1 feed (FIC101) ");
+    EXPECT_EQ(text(node, 2).size(), 450u);
+    EXPECT_NE(text(node, 2), first);
+}
+
 using WritesTest = HostSimTest;
 
 TEST_F(WritesTest, CheckTypeRangeAndModeAndAnswerWithAReplyOrAnError) {

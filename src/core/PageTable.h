@@ -18,6 +18,18 @@ public:
     // The in-use check, 0 <= p <= PageCnt - 1.
     bool inUse(int32_t p) const { return p >= 0 && p < PageCnt && p < kPageCount; }
 
+    // Ready: connected, open, and holding no host handles; NewPage hands it out as it is.
+    bool ready(int32_t p) const {
+        const Page& page = (*this)[p];
+        return page.link.node() > 0 && page.link.isOpen() && page.tags.created() == 0;
+    }
+    // Holding no host handles and no working connection: Closed, or keeping a node whose
+    // connection was lost. NewPage connects it, ending a lost node first.
+    bool reconnectable(int32_t p) const {
+        const Page& page = (*this)[p];
+        return page.tags.created() == 0 && (page.link.node() == 0 || page.link.isLost());
+    }
+
     // Takes the first page beyond those in use into use (no more than there are).
     void addPage() {
         if (!full()) ++PageCnt;

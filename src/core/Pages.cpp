@@ -25,8 +25,12 @@ std::optional<BStr> messageOrFault(const HostBuffer<140>& msg, int16_t msgLen,
 }
 
 // Ends the page's connection, its status ignored. The node is given up before the call that
-// ends it; the page is then Closed, to be connected afresh by NewPage.
-void endConnection(Page& page, HostLink& host) { host.hctintr(page.link.release()); }
+// ends it; the page is then Closed, to be connected afresh by NewPage. Node 0 is no
+// connection: nothing goes to the library for it.
+void endConnection(Page& page, HostLink& host) {
+    const int32_t node = page.link.release();
+    if (node != 0) host.hctintr(node);
+}
 
 // A page without tags and without queued updates.
 void forgetTags(Page& page) {
@@ -78,7 +82,7 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
         if (status != 0) {
             if (auto text = messageOrFault(msg, msgLen, fault)) LastMsg = u"DoDBConnect - " + *text;
         } else {
-            page.link.setOpen(true);
+            page.link.connected();
             LastMsg = u"Last Open OK";
             // The connection exists from here on: whatever is thrown waits until NewPage has
             // counted the page, as a bad message length does.
@@ -88,7 +92,7 @@ int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
                 if (status != 0) {
                     // The connection is ended below: a page left open here would be handed
                     // out again as a dead connection.
-                    page.link.setOpen(false);
+                    page.link.lost();
                     LastMsg = u"H_HDELE Sys Err " + decimal(status);
                 } else if (asUser) {
                     int32_t domainLen = domain.length();
@@ -123,21 +127,36 @@ int16_t DBInterface::NewPage() {
         table[k].link.resetDetail();
     };
 
-    for (int16_t k = 0; k < count; ++k) {
-        const Page& page = table[k];
-        if (page.link.node() > 0 && page.tags.created() == 0 && page.link.isOpen()) handOut(k);
-    }
+    for (int16_t k = 0; k < count; ++k)
+        if (table.ready(k)) handOut(k);
 
     if (chosen < 0) {
+        // Every reconnectable page is connected. The result is the highest page that did
+        // connect, so that no connected page is left to nobody; only when none did is it the
+        // last refusal. A refusal stays in LastMsg even when a later page connected.
+        int16_t connected = -1;
+        std::optional<BStr> refusal;
         for (int16_t k = 0; k < count; ++k) {
-            const Page& page = table[k];
-            if (page.link.node() == 0 && page.tags.created() == 0) {
-                status = DoDBConnect(k, fault);
-                handOut(k);
-                // A fault ends the scan here: a page connected after it would be open with
-                // an index that nobody receives.
-                if (fault) break;
+            if (!table.reconnectable(k)) continue;
+            // A page whose connection was lost still holds its node at the host: ended
+            // once, and given up, before the page asks for a new one.
+            endConnection(table[k], *host_);
+            const int16_t s = DoDBConnect(k, fault);
+            handOut(k);
+            if (s == 0) {
+                connected = k;
+            } else {
+                status = s;
+                refusal = LastMsg;
             }
+            // A fault ends the scan here: a page connected after it would be open with
+            // an index that nobody receives.
+            if (fault) break;
+        }
+        if (connected >= 0) {
+            chosen = connected;
+            status = 0;
+            if (refusal) LastMsg = *refusal;
         }
     }
 
@@ -165,26 +184,36 @@ int16_t DBInterface::PageDone(int16_t PageNdx) {
     const bool wasOpen = page.link.isOpen();
     page.link.resetDetail();
     forgetTags(page);
+    const int32_t node = page.link.node();
+    // Without a connection the host holds no handles of the page: nothing to delete.
+    if (node == 0) return PageNdx;
     int16_t count = 0;
     // Until the deletion succeeds the host may still hold the old handles, which new tags
     // would be numbered after: the page is not handed out again as Ready. When it fails, the
-    // connection is ended, so that NewPage connects the page afresh.
-    page.link.setOpen(false);
-    int16_t status = host_->hchdele(&count, page.link.node());
+    // connection is ended, so that NewPage connects the page afresh. A page whose connection
+    // was lost stays so, for NewPage to connect afresh.
+    page.link.lost();
+    int16_t status = host_->hchdele(&count, node);
     if (status != 0) {
-        if (page.link.node() != 0) endConnection(page, *host_);
+        endConnection(page, *host_);
         return negated(status);
     }
-    page.link.setOpen(wasOpen);
+    if (wasOpen) page.link.connected();
     return PageNdx;
 }
 
 int16_t DBInterface::DBClose(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
     Page& page = (*pages_)[PageNdx];
+    const int32_t node = page.link.node();
+    // A page without a connection is closed already: nothing to end, and nothing to report.
+    if (node == 0) {
+        page.link.release();
+        return 0;
+    }
     int16_t count = 0;
-    host_->hchdele(&count, page.link.node());
-    int16_t status = host_->hctintr(page.link.node());
+    host_->hchdele(&count, node);
+    int16_t status = host_->hctintr(node);
     page.link.release();
     return status;
 }

@@ -16,12 +16,20 @@ public:
     int16_t idleTicks() const { return IdleTicks; }
     int16_t detail() const { return PageDetail; }
 
+    // Keeps a node at the library without an open connection on it (its link was lost):
+    // such a page is ended and connected afresh.
+    bool isLost() const { return NodeNdx != 0 && !PageOpen; }
+
     // A node from the library for a new connection, not open until its opening succeeds.
     void take(int32_t node) {
         NodeNdx = node;
         PageOpen = false;
     }
-    void setOpen(bool open) { PageOpen = open; }
+    // The library opened the connection on the page's node.
+    void connected() { PageOpen = NodeNdx != 0; }
+    // The connection can no longer be trusted (the host reported its link cut, or its
+    // handles are being deleted); the node stays the page's until it is ended.
+    void lost() { PageOpen = false; }
     // Gives the node up, for the call that ends it: the library may hand it to another page
     // or object at once, and no later call of this page may reach it.
     int32_t release() {

@@ -85,6 +85,13 @@ public:
         const ShortText& kept = asciiText_[static_cast<size_t>(k)];
         return kept.made() ? kept.get() : makeAsciiValue(k);
     }
+    // Whether the text at ASCII position k lies wholly inside AsciiBuf: one that begins
+    // beyond it or crosses its end would read empty or cut.
+    bool holdsWhole(int16_t k) const {
+        if (k < 0 || k >= AsciiCnt) return false;
+        const auto slot = static_cast<size_t>(k);
+        return asciiStart_[slot] + int32_t{AsciiLen[slot]} <= kAsciiBufSize;
+    }
     // The real value at position k as text.
     BStr getRealText(int16_t k) const {
         const RealText& kept = realText_[static_cast<size_t>(k)];

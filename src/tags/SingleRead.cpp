@@ -7,8 +7,8 @@
 
 namespace vantry {
 
-BStr singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
-                     int16_t& readStatus) {
+std::optional<BStr> singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch,
+                                    int16_t handle, int16_t& readStatus) {
     HostBuffer<kValueBufSize>& values = scratch.values.clear();
     int16_t count = 1;
     int32_t bufSize = kValueBufSize;
@@ -20,17 +20,21 @@ BStr singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch, int
     readStatus = host.hcgetas(&count, &bufSize, scratch.singleHandle.data(),
                               scratch.singleStatus.data(), &returned, values.data(),
                               scratch.singleLength.data(), page.link.node());
-    return readStatus == 0 ? values.cut(scratch.singleLength.items[0]) : BStr();
+    // Success without a returned value is no value: never shown as an empty one.
+    if (readStatus != 0 || returned < 1) return std::nullopt;
+    return values.cut(scratch.singleLength.items[0]);
 }
 
-BStr singleRealRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
-                    int16_t& readStatus) {
+std::optional<BStr> singleRealRead(const Page& page, HostLink& host, HostScratch& scratch,
+                                   int16_t handle, int16_t& readStatus) {
     int16_t count = 1;
     scratch.singleHandle.items = {handle};
     scratch.singleValue.items = {0.0};
     readStatus = host.hcgetre(&count, scratch.singleHandle.data(), scratch.singleValue.data(),
                               page.link.node());
-    return readStatus == 0 ? doubleToText(scratch.singleValue.items[0]) : BStr();
+    // A library that lowered the count to 0 filled no value: the double is not the tag's.
+    if (readStatus != 0 || count < 1) return std::nullopt;
+    return doubleToText(scratch.singleValue.items[0]);
 }
 
 }  // namespace vantry

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "automation/BStr.h"
 #include "model/HostScratch.h"
@@ -10,10 +11,11 @@
 
 namespace vantry {
 
-// The value as text, or empty with `readStatus` set to the library's non-zero status.
-BStr singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
-                     int16_t& readStatus);
-BStr singleRealRead(const Page& page, HostLink& host, HostScratch& scratch, int16_t handle,
-                    int16_t& readStatus);
+// The value as text, or none when the read failed: `readStatus` is then the library's status,
+// which is 0 when it answered success but delivered no value.
+std::optional<BStr> singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch,
+                                    int16_t handle, int16_t& readStatus);
+std::optional<BStr> singleRealRead(const Page& page, HostLink& host, HostScratch& scratch,
+                                   int16_t handle, int16_t& readStatus);
 
 }  // namespace vantry

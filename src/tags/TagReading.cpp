@@ -20,13 +20,13 @@ namespace {
 [[gnu::noinline]] BStr readFromHost(const Page& page, HostLink& host, HostScratch& scratch,
                                     int16_t handle) {
     int16_t readStatus = 0;
-    BStr value = page.tags.use(handle) == kAsciiUse
-                     ? singleAsciiRead(page, host, scratch, handle, readStatus)
-                     : singleRealRead(page, host, scratch, handle, readStatus);
-    if (readStatus != 0)
-        value = linkErrorText(handle, page.link.node(), readStatus, u" GETAS ",
-                              page.tags.created());
-    return value;
+    std::optional<BStr> value = page.tags.use(handle) == kAsciiUse
+                                    ? singleAsciiRead(page, host, scratch, handle, readStatus)
+                                    : singleRealRead(page, host, scratch, handle, readStatus);
+    if (!value)
+        return linkErrorText(handle, page.link.node(), readStatus, u" GETAS ",
+                             page.tags.created());
+    return *value;
 }
 
 // The value of a created tag, from the cache where it holds one. Every result is built in the
@@ -36,8 +36,9 @@ namespace {
     const ValueCache& cache = page.cache;
     switch (page.tags.use(handle)) {
         case kAsciiUse: {
+            // A value that did not fit whole into the text buffer is read from the host.
             int16_t k = cache.FindAsciiSlot(handle);
-            if (k >= 0) return cache.GetAsciiValue(k);
+            if (k >= 0 && cache.holdsWhole(k)) return cache.GetAsciiValue(k);
             break;
         }
         case kRealUse: {

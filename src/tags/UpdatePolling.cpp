@@ -36,7 +36,7 @@ int16_t PollUpdates(Page& page, HostLink& host, HostScratch& scratch) {
 
     if (block > 0) {
         failure = -1;
-        page.link.setOpen(false);
+        page.link.lost();
     } else {
         if (host.WaitDone(node) == 0) return 0;
 

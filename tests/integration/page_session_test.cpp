@@ -12,7 +12,8 @@ TEST(HostLibrary, ExportsEveryEntryPointByItsPlainName) {
          {"GetNodeNdx", "hciintr", "hcbeuser", "hchdele", "hctintr", "GetLastComMsg", "hcnm2id",
           "hchcrea", "hcgetas", "hcgetre", "hcputas", "ClearWaitTime", "quick_get_block",
           "SetWaitTime", "WaitDone", "hcqupdt", "ClearWaitDone", "HSleep", "hchndnl", "hcientr",
-          "hcxdodo", "hcdmove", "hostsim_reset", "hostsim_cut_link", "hostsim_fail_next"})
+          "hcxdodo", "hcdmove", "hostsim_reset", "hostsim_cut_link", "hostsim_fail_next", "hostsim_short_after",
+          "hostsim_short_next"})
         EXPECT_NE(library->symbol(name), nullptr) << name;
 }
 
@@ -41,6 +42,26 @@ TEST_F(PagesTest, WithoutAFreeNodeThereIsNoOpenConnection) {
     EXPECT_NE(narrow(db->GetTag(1, page)).front(), '%');  // page 0 is now in use
     EXPECT_EQ(db->NewPage(), -1);
     EXPECT_EQ(narrow(db->GetLastErrMsg()), "No Open Connections");
+}
+
+// A brief link cut that a poll reports, the link restored, the page given back and a page
+// asked for again, round after round: each round connects the page afresh on the one node
+// the object holds, and never runs out of pages.
+TEST_F(PagesTest, ABriefLinkCutCostsNoPageAndNoNode) {
+    int16_t page = openPage();
+    for (int round = 0; round < 7; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(page, 0);
+        registerTags(page, {{"FIC101.PV", 2}});
+        ASSERT_NE(narrow(db->GetTag(1, page)).front(), '%');
+        for (int32_t node = 1; node <= 8; ++node) hostsim_cut_link(node);
+        EXPECT_EQ(db->NextUpdateNoWait(page), -1);
+        for (int32_t node = 1; node <= 8; ++node) hostsim_restore_link(node);
+        EXPECT_EQ(db->PageDone(page), page);
+        page = db->NewPage();
+        EXPECT_EQ(narrow(db->GetLastErrMsg()), "Last Open OK");
+        EXPECT_EQ(hostsim_nodes_in_use(), 1);
+    }
 }
 
 TEST_F(PagesTest, DestroyingTheObjectEndsEveryPage) {

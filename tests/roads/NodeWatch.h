@@ -20,6 +20,8 @@ public:
 
     // Nodes that GetNodeNdx gave this object and that it has not ended with hctintr.
     const std::set<int32_t>& held() const { return held_; }
+    // GetNodeNdx calls so far: how often the object asked for a new connection.
+    long nodeRequests() const { return nodeRequests_; }
     // Calls made to a node the object does not hold, since the last take.
     std::vector<std::string> takeStrayCalls() { return std::move(stray_); }
 
@@ -28,10 +30,12 @@ public:
     int16_t hctintr(int32_t node) override;
 
 private:
-    // Node 0 stands for "no connection" and may always be passed.
+    // Node 0 stands for "no connection": it may be passed to the tag calls, whose statuses
+    // then answer, but no connection is deleted or ended for it.
     HostLink& route(const char* entry, int32_t node) override;
 
     std::set<int32_t> held_;
+    long nodeRequests_ = 0;
     std::vector<std::string> stray_;
 };
 

@@ -71,14 +71,23 @@ struct Unsound {
     std::string what;
 };
 
-enum class Step { Open, Register, Read, Write, Poll, Done, Close, Tick, Replace, Fault, Clock, Clear };
+enum class Step { Open, Register, Read, Write, Poll, Glitch, Done, Close, Tick, Replace, Fault, Clock, Clear };
+
+// One road in three runs on a plant whose DESC texts are long, so that a page's text values
+// outgrow its 20000-character buffer: 200 to 600 characters, by seed.
+int descLength(uint32_t seed) { return seed % 3 == 0 ? 200 + static_cast<int>(seed * 37 % 401) : 0; }
+
+std::string connectString(uint32_t seed) {
+    std::string connect = "plant=demo;loops=" + std::to_string(kLoops) + ";seed=" + std::to_string(seed);
+    if (int length = descLength(seed)) connect += ";desc=" + std::to_string(length);
+    return connect;
+}
 
 class Road {
 public:
     Road(const RoadOptions& options, RoadOutcome& outcome)
         : options_(options), outcome_(outcome), random_(options.seed),
-          connect_("plant=demo;loops=" + std::to_string(kLoops) + ";seed=" +
-                   std::to_string(options.seed)) {}
+          connect_(connectString(options.seed)), longTexts_(descLength(options.seed) > 0) {}
 
     void run() {
         truth_ = std::make_unique<PlantTruth>(connect_, kLoops);
@@ -148,7 +157,8 @@ private:
         if (roll < 26) return registerTags(ci, p);
         if (roll < 48) return read(ci, p);
         if (roll < 58) return write(ci, p);
-        if (roll < 66) return poll(ci, p);
+        if (roll < 64) return poll(ci, p);
+        if (roll < 66) return glitch(ci, p);
         if (roll < 69) return done(ci, p.index);
         if (roll < 72) return close(ci, p.index);
         return clear(ci, p);
@@ -156,9 +166,28 @@ private:
 
     Step open(size_t ci) {
         Client& c = *clients_[ci];
+        const long requests = c.watch->nodeRequests();
         int16_t page = c.db->NewPage();
         log(who(ci) + " NewPage() = " + std::to_string(page) +
             (page < 0 ? " " + shown(c.db->GetLastErrMsg()) : ""));
+        // The object never holds a page it cannot hand out: a full table means every page
+        // holds a script's tags.
+        if (page == -1 && c.db->GetLastErrMsg() == u"Too Many Open Pages")
+            for (int16_t k = 0; k < kPageCount; ++k)
+                if (c.page(k).tags.created() == 0)
+                    unsound(who(ci) + " answered Too Many Open Pages, but page " + std::to_string(k) +
+                            " holds no tags (node " + std::to_string(c.page(k).link.node()) + ")");
+        // Nor does it ask for a new node while it keeps one that serves no page: a page
+        // without tags whose connection is not open (its link was lost) is connected afresh
+        // first, its old node ended.
+        if (c.watch->nodeRequests() != requests)
+            for (int16_t k = 0; k < kPageCount; ++k) {
+                const Page& kept = c.page(k);
+                if (kept.tags.created() == 0 && kept.link.node() != 0 && !kept.link.isOpen())
+                    unsound(who(ci) + " NewPage asked for a node while page " + std::to_string(k) +
+                            " keeps node " + std::to_string(kept.link.node()) +
+                            ", which serves no page: no tags and no open connection");
+            }
         if (page >= 0 && !heldPage(c, page)) c.pages.push_back(HeldPage{page, {}, {}, {}});
         touched_.second = page;
         return Step::Open;
@@ -172,7 +201,11 @@ private:
         int refused = 0;
         int16_t first = 0, last = 0;
         for (int i = 0; i < count; ++i) {
-            const std::string& name = random_.pick(truth_->names());
+            // Long-text roads favour the DESC tags, whose texts fill the buffer.
+            const std::string& name =
+                longTexts_ && random_.chance(50)
+                    ? truth_->names()[static_cast<size_t>(5 * random_.below(kLoops) + 4)]
+                    : random_.pick(truth_->names());
             int16_t use = random_.pick(kUses);
             int16_t h = c.db->AddTagName(ascii(name), detail, use, p.index);
             if (count <= 4) summary += " " + name + "/" + std::to_string(use) + "=" + std::to_string(h);
@@ -210,7 +243,7 @@ private:
     }
 
     // Whatever the page answers, it is a failure text or a value that the tag registered
-    // as h has had: never another tag's.
+    // as h has had: never another tag's, and never an empty or a cut text that it never had.
     void checkRead(const Client& c, HeldPage& p, int16_t h, const BStr& value) {
         if (!value.empty() && value[0] == u'%') return;
         if (h > static_cast<int16_t>(p.names.size()))
@@ -300,6 +333,19 @@ private:
         return Step::Poll;
     }
 
+    // A brief link cut that a poll reports, and the page given back once the link is up.
+    Step glitch(size_t ci, HeldPage& p) {
+        Client& c = *clients_[ci];
+        const int32_t node = c.page(p.index).link.node();
+        hostsim_cut_link(node);
+        int16_t h = c.db->NextUpdateNoWait(p.index);
+        hostsim_restore_link(node);
+        log("the link of node " + std::to_string(node) + " is cut; " + who(ci, p.index) +
+            " NextUpdateNoWait() = " + std::to_string(h) + "; the link is restored");
+        done(ci, p.index);
+        return Step::Glitch;
+    }
+
     Step done(size_t ci, int16_t index) {
         Client& c = *clients_[ci];
         int16_t result = c.db->PageDone(index);
@@ -349,7 +395,15 @@ private:
 
     Step armFault() {
         int roll = random_.below(100);
-        if (roll < 60) {
+        if (roll >= 50 && roll < 62) {
+            // Success with fewer values than asked, or none.
+            const char* entry = random_.chance(50) ? "hcgetas" : "hcgetre";
+            long passes = random_.below(4);
+            int16_t values = static_cast<int16_t>(random_.chance(50) ? 0 : random_.below(3));
+            hostsim_short_after(entry, passes, values);
+            log("the host answers " + std::string(entry) + " after " + std::to_string(passes) +
+                " call(s) with at most " + std::to_string(values) + " value(s)");
+        } else if (roll < 50) {
             const std::string& entry = random_.pick(kFailingEntries);
             long passes = random_.below(4);
             // GetNodeNdx's status is the node it hands out: the only failure it has is none.
@@ -417,9 +471,18 @@ private:
         }
     }
 
-    // Every node a page keeps is one its object holds, and no two pages keep the same.
+    // Every node a page keeps is one its object holds, no two pages keep the same, and every
+    // node an object holds is kept by one of its pages.
     void checkNodes() {
         std::map<int32_t, std::string> keeper;
+        for (size_t ci = 0; ci < clients_.size(); ++ci) {
+            const Client& c = *clients_[ci];
+            for (int32_t node : c.watch->held()) {
+                bool kept = false;
+                for (int16_t k = 0; k < kPageCount; ++k) kept = kept || c.page(k).link.node() == node;
+                if (!kept) unsound(who(ci) + " holds node " + std::to_string(node) + ", which none of its pages keeps");
+            }
+        }
         for (size_t ci = 0; ci < clients_.size(); ++ci) {
             const Client& c = *clients_[ci];
             for (int16_t k = 0; k < kPageCount; ++k) {
@@ -477,6 +540,7 @@ private:
     RoadOutcome& outcome_;
     Random random_;
     std::string connect_;
+    bool longTexts_;
     std::unique_ptr<PlantTruth> truth_;
     std::vector<std::unique_ptr<Client>> clients_;
     std::pair<size_t, int16_t> touched_{0, -1};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "model/HostScratch.h"
 #include "core/ZeroedStorage.h"
@@ -118,12 +119,12 @@ TEST_F(PagesTest, SixPagesInUseRefuseTheSeventh) {
     EXPECT_TRUE(host.calls.empty());
 }
 
-TEST_F(PagesTest, NoNodeGivesMinusOneAndStillEndsTheConnection) {
+// Node 0 is no connection: nothing is ended for it.
+TEST_F(PagesTest, NoNodeGivesMinusOneAndCallsNothingWithNodeZero) {
     host.on.GetNodeNdx = [] { return int16_t(0); };
     EXPECT_EQ(db->NewPage(), -1);
     EXPECT_EQ(db->GetLastErrMsg(), u"No Open Connections");
-    EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hctintr"}));
-    EXPECT_EQ(host.last("hctintr").node, 0);
+    EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx"}));
     EXPECT_EQ(pages().count(), 0);
 }
 
@@ -205,6 +206,74 @@ TEST_F(PagesTest, ARefusedReconnectIsTriedAgainByTheNextNewPage) {
     EXPECT_TRUE(pages()[1].link.isOpen());
     EXPECT_EQ(pages().count(), 2);
 }
+
+// A poll that finds the link cut leaves the page holding its node without a usable
+// connection. Once the script gives the page back, the next NewPage ends that node once and
+// connects the page afresh: round after round, the object never holds more nodes than pages.
+TEST_F(PagesTest, APageWhoseLinkWasLostIsReconnectedByTheNextNewPage) {
+    int16_t block = 0;
+    host.on.quick_get_block = [&](int32_t) { return block; };
+    std::set<int32_t> held;
+    for (int round = 0; round < 7; ++round) {
+        SCOPED_TRACE(round);
+        block = 0;
+        host.clearCalls();
+        ASSERT_EQ(db->NewPage(), 0);
+        if (round > 0) {
+            EXPECT_EQ(host.entries(), (Strings{"hctintr", "GetNodeNdx", "hciintr", "hchdele"}));
+            EXPECT_EQ(host.last("hctintr").node, round);  // the lost node, ended once
+            held.erase(round);
+        }
+        held.insert(pages()[0].link.node());
+        EXPECT_TRUE(pages()[0].link.isOpen());
+        makeInUse(0);
+        block = 1;
+        EXPECT_EQ(db->NextUpdateNoWait(0), -1);
+        EXPECT_EQ(db->PageDone(0), 0);
+        EXPECT_EQ(held.size(), 1u);
+        EXPECT_EQ(pages().count(), 1);
+    }
+    host.clearCalls();
+    db.reset();
+    EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr"}));
+    EXPECT_EQ(host.last("hctintr").node, 7);
+}
+
+// A reconnect scan that meets a refusal and a connection, in either order: the page that
+// connected is handed out, and LastMsg tells the refusal.
+class PagesMixedReconnectTest : public PagesTest, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(PagesMixedReconnectTest, TheConnectedPageIsHandedOutAndTheRefusalTold) {
+    const int16_t refused = GetParam();
+    const int16_t connected = refused == 1 ? 2 : 1;
+    for (int16_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(db->NewPage(), k);  // node k + 1
+        makeInUse(k);
+    }
+    for (int16_t k : {1, 2}) {
+        db->PageDone(k);
+        db->DBClose(k);
+    }
+    const int32_t refusedNode = 4 + refused;  // pages 1 and 2 get nodes 5 and 6
+    host.on.hciintr = [refusedNode](char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t node) {
+        if (node != refusedNode) return int16_t(0);
+        writeText(msg, 140, msgLen, "plant busy");
+        return int16_t(7);
+    };
+    EXPECT_EQ(db->NewPage(), connected);
+    EXPECT_EQ(db->GetLastErrMsg(), u"DoDBConnect - plant busy");
+    EXPECT_TRUE(pages()[connected].link.isOpen());
+    EXPECT_EQ(pages()[refused].link.node(), 0);  // ended, Closed for the next NewPage
+    makeInUse(connected);
+    host.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    EXPECT_EQ(db->NewPage(), refused);
+    EXPECT_EQ(db->GetLastErrMsg(), u"Last Open OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagesMixedReconnectTest, ::testing::Values(int16_t(1), int16_t(2)),
+                         [](const ::testing::TestParamInfo<int16_t>& info) {
+                             return "Page" + std::to_string(info.param) + "Refused";
+                         });
 
 TEST_F(PagesTest, UserChangeGoesWithEveryNewConnection) {
     EXPECT_EQ(db->BeUser(u"PLANT", u"operator"), u"Set");
@@ -338,12 +407,16 @@ TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
     EXPECT_EQ(host.entries(), (Strings{"GetNodeNdx", "hciintr", "hchdele"}));
     EXPECT_TRUE(pages()[0].link.isOpen());
 
-    // A closed page has no connection to end.
+    // A closed page holds no handles at the host: its tags are forgotten without a host
+    // call, and that is no refusal.
+    holdCreatedTags(pages()[0], 2);
     db->DBClose(0);
     host.on.hchdele = [](int16_t*, int32_t) { return int16_t(2); };
     host.clearCalls();
-    EXPECT_EQ(db->PageDone(0), -2);
-    EXPECT_EQ(host.entries(), (Strings{"hchdele"}));
+    EXPECT_EQ(db->PageDone(0), 0);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(pages()[0].tags.count(), 0);
+    EXPECT_EQ(pages()[0].tags.created(), 0);
 }
 
 TEST_F(PagesTest, PageDoneForgetsTagsAndKeepsTheConnection) {
@@ -402,11 +475,11 @@ TEST_F(PagesTest, DBCloseEndsTheConnectionWhateverTheStatus) {
     EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr"}));
     EXPECT_EQ(pages()[0].link.node(), 0);
     EXPECT_FALSE(pages()[0].link.isOpen());
-    // A page without a connection still goes to the library, with node 0.
+    // A page without a connection is closed already: no call with node 0, and 0.
     host.clearCalls();
-    host.on.hctintr = [](int32_t) { return int16_t(0); };
+    EXPECT_EQ(db->DBClose(0), 0);
     EXPECT_EQ(db->DBClose(3), 0);
-    EXPECT_EQ(host.last("hctintr").node, 0);
+    EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(PagesTest, ConnectStringIsStoredAsGiven) {

@@ -187,6 +187,40 @@ TEST_F(TagReading, FailedSingleReadsNameTheStatus) {
     }
 }
 
+// A single read that answers success but delivers no value (hcgetas returning none, hcgetre
+// lowering its count to 0) is a failure with the status given, never an empty or a zero
+// value; the next read asks the host again.
+TEST_F(TagReading, SingleReadWithoutAValueIsAFailure) {
+    std::vector<int16_t> uses(20, 1);
+    uses[5] = 2;  // handle 6 is a real tag
+    addTags(uses);
+    const auto healthyGetas = host().on.hcgetas;
+    const auto healthyGetre = host().on.hcgetre;
+    // The batch fetches fail, so the first read of each tag is a single read.
+    host().on.hcgetas = [](int16_t* count, int32_t*, int16_t*, int16_t*, int16_t* returned, char*,
+                          int16_t* lengths, int32_t) {
+        if (*count > 1) return int16_t(6);
+        *lengths = 7;  // a length without a returned value is not one
+        *returned = 0;
+        return int16_t(0);
+    };
+    host().on.hcgetre = [](int16_t* count, int16_t*, double* values, int32_t) {
+        if (*count > 1) return int16_t(6);
+        *values = 0.0;
+        *count = 0;
+        return int16_t(0);
+    };
+    EXPECT_EQ(db->GetTag(5, page), u"%5/3/ Link Error 0 GETAS 20");
+    EXPECT_EQ(db->GetTag(6, page), u"%6/3/ Link Error 0 GETAS 20");
+
+    host().on.hcgetas = healthyGetas;
+    host().on.hcgetre = healthyGetre;
+    host().clearCalls();
+    EXPECT_EQ(db->GetTag(5, page), u"A5");
+    EXPECT_EQ(db->GetTag(6, page), u"6.5");
+    EXPECT_EQ(host().entries(), (std::vector<std::string>{"hcgetas", "hcgetre"}));
+}
+
 TEST_F(TagReading, FailedFetchOnFirstReadFallsBackToASingleRead) {
     addTags(20, 1);
     host().on.hcgetas = [](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t*,
@@ -319,10 +353,11 @@ TEST_F(TagReading, SingleReadLengthsFollowTheCuttingRule) {
     };
     for (Case c : {Case{0, 0}, Case{3, 3}, Case{600, 600}, Case{700, 600}, Case{32767, 600}}) {
         SCOPED_TRACE(c.length);
-        host().on.hcgetas = [&](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char* values,
+        host().on.hcgetas = [&](int16_t*, int32_t*, int16_t*, int16_t*, int16_t* returned, char* values,
                                int16_t* lengths, int32_t) {
             std::memcpy(values, "xyz", 3);
             *lengths = c.length;
+            *returned = 1;
             return int16_t(0);
         };
         BStr value = db->GetTag(1, page);
@@ -334,35 +369,40 @@ TEST_F(TagReading, SingleReadLengthsFollowTheCuttingRule) {
             EXPECT_EQ(value[599], u'\0');
         }
     }
-    host().on.hcgetas = [](int16_t*, int32_t*, int16_t*, int16_t*, int16_t*, char*, int16_t* lengths,
-                          int32_t) {
+    host().on.hcgetas = [](int16_t*, int32_t*, int16_t*, int16_t*, int16_t* returned, char*,
+                          int16_t* lengths, int32_t) {
         *lengths = -1;
+        *returned = 1;
         return int16_t(0);
     };
     EXPECT_THROW(db->GetTag(1, page), AutomationError);
     EXPECT_EQ(db->GetTag(1, page + 1), u"%Invalid Handle/PageNdx");  // still usable
 }
 
-TEST_F(TagReading, ValuesBeyondTheTextBufferAreCutOrEmpty) {
+// The text buffer keeps its 20000 characters; a value that did not fit whole is not served
+// from it, but read from the host on every GetTag, so no value comes back cut or empty.
+TEST_F(TagReading, ValuesBeyondTheTextBufferAreReadSingly) {
     struct Case {
         size_t width;
         int16_t lastWhole;  // list position
-        size_t cutSize;     // characters left of the value that crosses the end
     };
-    for (Case c : {Case{20, 999, 0}, Case{30, 665, 20}, Case{7, 1199, 0}}) {
+    for (Case c : {Case{20, 999}, Case{30, 665}, Case{7, 1199}}) {
         SCOPED_TRACE(c.width);
         SetUp();
         host().asciiValue = [&](int16_t h) { return std::string(c.width, static_cast<char>('a' + h % 26)); };
         addTags(1200, 1);
         db->GetTag(1, page);
-        host().clearCalls();
         for (int16_t k = 0; k < 1200; ++k) {
             int16_t h = k + 1;
-            BStr whole(c.width, static_cast<char16_t>(u'a' + h % 26));
-            BStr expected = k <= c.lastWhole ? whole : k == c.lastWhole + 1 ? whole.substr(0, c.cutSize) : BStr();
-            ASSERT_EQ(db->GetTag(h, page), expected) << k;
+            host().clearCalls();
+            ASSERT_EQ(db->GetTag(h, page), BStr(c.width, static_cast<char16_t>(u'a' + h % 26))) << k;
+            if (k <= c.lastWhole) {
+                ASSERT_TRUE(host().calls.empty()) << k;
+            } else {
+                ASSERT_EQ(host().entries(), std::vector<std::string>{"hcgetas"}) << k;
+                ASSERT_EQ(host().last("hcgetas").handles, std::vector<int16_t>{h}) << k;
+            }
         }
-        EXPECT_TRUE(host().calls.empty());
     }
 }
 

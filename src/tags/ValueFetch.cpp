@@ -38,7 +38,14 @@ int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch) {
                 if (list.lengths[i] < 0) throw AutomationError::invalidArgument();
                 sum += list.lengths[i];
             }
-            size_t take = cutCount(kValueBufSize, sum);
+            // Lengths that add up to more than the buffer holds cannot all be true: the
+            // values after the cut would be read from another tag's place. The call counts
+            // as failed, and each tag is read singly.
+            if (sum > kValueBufSize) {
+                status = kNoProgress;
+                break;
+            }
+            const auto take = static_cast<size_t>(sum);
             if (collected < kAsciiBufSize) {
                 size_t room = static_cast<size_t>(kAsciiBufSize - collected);
                 std::memcpy(list.text + collected, values.data(), std::min(take, room));

@@ -449,6 +449,26 @@ TEST_F(TagReading, MisbehavingLibraryEndsTheLoops) {
     }
 }
 
+// Lengths that add up to more than the value buffer would put every later value at another
+// tag's place: such a batch counts as failed, and each tag is read on its own.
+TEST_F(TagReading, BatchLengthsBeyondTheValueBufferAreNotTrusted) {
+    host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* count, int32_t* bufSize,
+                                                     int16_t* handles, int16_t* statuses,
+                                                     int16_t* returned, char* values,
+                                                     int16_t* lengths, int32_t node) {
+        int16_t s = inner(count, bufSize, handles, statuses, returned, values, lengths, node);
+        if (*count > 1) lengths[0] = 599;  // with the others, more than 600
+        return s;
+    };
+    addTags(3, 1);
+    host().clearCalls();
+    EXPECT_EQ(db->GetTag(2, page), u"A2");
+    EXPECT_EQ(host().count("hcgetas"), 2u);
+    EXPECT_EQ(host().last("hcgetas").handles, std::vector<int16_t>{2});
+    EXPECT_EQ(state().cache.asciiCount(), 0);
+    EXPECT_EQ(db->GetTag(3, page), u"A3");
+}
+
 TEST_F(TagReading, CreationWithoutProgressCountsAsFailed) {
     for (int16_t left : {0, -1, 4, 32767}) {
         SCOPED_TRACE(left);

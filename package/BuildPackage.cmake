@@ -30,7 +30,7 @@ math(EXPR kilobytes "(${size} + 1023) / 1024")
 
 get_filename_component(output_dir ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${output_dir})
-execute_process(COMMAND ${WIXL} -a ${ARCH} -D Version=${VERSION} -D UpgradeCode=${UPGRADE_CODE} -D SizeKB=${kilobytes} -o ${OUTPUT} Vantry.wxs
+execute_process(COMMAND ${WIXL} -a ${ARCH} -D Arch=${ARCH} -D Version=${VERSION} -D UpgradeCode=${UPGRADE_CODE} -D SizeKB=${kilobytes} -o ${OUTPUT} Vantry.wxs
                 WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "wixl failed on ${STAGE}/Vantry.wxs")

@@ -21,9 +21,7 @@ namespace {
 
 using vantry::com::RegistrationRow;
 using vantry::com::RowOwner;
-using vantry::com::guidText;
 using vantry::win32::ComPtr;
-using vantry::win32::UniqueBstr;
 
 // The package's File ids and its install folder, as Windows Installer formats them.
 const wchar_t kDllFile[] = L"[#VantryDll]";

@@ -2,8 +2,11 @@
 ' register a dozen tags, read them into a table, change a set point, step a loop's mode, ask
 ' for an entry prompt and a detail, watch live changes for a few seconds, give the page back.
 '
-' Run with cscript once Vantry.dll is registered (regsvr32 Vantry.dll) and hostlink.dll -
-' the live host library or the simulated one - is where the DLL loader finds it:
+' Run with cscript once Vantry.dll is registered (regsvr32 Vantry.dll, or the package) and
+' hostlink.dll - the live host library or the simulated one - is beside Vantry.dll: it is
+' looked for there first, and only then in the usual search order (the program's folder, the
+' system folders, the current folder, PATH). The package puts the simulated one in
+' Simulator\ under its folder; copy it up beside Vantry.dll where no plant's library is.
 '     cscript //nologo live_page.vbs ["connect string"]
 Option Explicit
 

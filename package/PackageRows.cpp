@@ -3,7 +3,9 @@
 // library (the rows that RegisterTypeLib writes for it). Windows Installer then writes and
 // removes exactly these, with the installed files' paths in place of the DLL's.
 //
-//   vantry_package_rows component|surrogate TLB   the rows of that feature, on standard output
+//   vantry_package_rows component|surrogate|surrogate64 TLB
+//       the rows of that feature on standard output; surrogate64 those of the 64-bit
+//       registry view, which the 64-bit package writes for 64-bit processes
 #include <windows.h>
 #include <oleauto.h>
 
@@ -19,9 +21,7 @@ namespace {
 
 using vantry::com::RegistrationRow;
 using vantry::com::RowOwner;
-using vantry::com::guidText;
 using vantry::win32::ComPtr;
-using vantry::win32::UniqueBstr;
 
 // The package's File ids and its install folder, as Windows Installer formats them.
 const wchar_t kDllFile[] = L"[#VantryDll]";
@@ -29,8 +29,6 @@ const wchar_t kSurrogateFile[] = L"[#VantryHostExe]";
 // HELPDIR names the DLL's folder; an installer folder property ends in a separator, which
 // RegisterTypeLib's value lacks. Nothing reads it: the library has no help file.
 const wchar_t kInstallFolder[] = L"[INSTALLFOLDER]";
-// The type-library marshaler, which RegisterTypeLib names for every dual interface.
-const wchar_t kTypeLibraryMarshaler[] = L"{00020424-0000-0000-C000-000000000046}";
 
 std::wstring xmlEscaped(const std::wstring& text) {
     std::wstring out;
@@ -46,55 +44,10 @@ std::wstring xmlEscaped(const std::wstring& text) {
     return out;
 }
 
-std::wstring versionText(WORD major, WORD minor) { return std::to_wstring(major) + L"." + std::to_wstring(minor); }
-
-std::wstring hexText(unsigned value) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%x", value);
-    return text;
-}
-
-// RegisterTypeLib's rows for the library and its interfaces that the marshaler serves.
-std::vector<RegistrationRow> typeLibraryRows(const wchar_t* path) {
+std::vector<RegistrationRow> libraryRows(const wchar_t* path) {
     ComPtr<ITypeLib> library;
     if (FAILED(::LoadTypeLibEx(path, REGKIND_NONE, library.put()))) throw std::runtime_error("cannot load the type library");
-    TLIBATTR* attr = nullptr;
-    if (FAILED(library->GetLibAttr(&attr))) throw std::runtime_error("cannot read the type library");
-    const std::wstring libId = guidText(attr->guid), version = versionText(attr->wMajorVerNum, attr->wMinorVerNum);
-    const std::wstring key = L"TypeLib\\" + libId + L"\\" + version;
-    const std::wstring locale = hexText(attr->lcid), flags = std::to_wstring(attr->wLibFlags);
-    library->ReleaseTLibAttr(attr);
-
-    UniqueBstr name;
-    library->GetDocumentation(-1, name.put(), nullptr, nullptr, nullptr);
-    const RowOwner component = RowOwner::Component;
-    std::vector<RegistrationRow> rows = {
-        {component, key, L"", name.get() ? name.get() : L""},
-        {component, key + L"\\" + locale + L"\\win32", L"", kDllFile},
-        {component, key + L"\\FLAGS", L"", flags},
-        {component, key + L"\\HELPDIR", L"", kInstallFolder},
-    };
-    for (UINT i = 0, n = library->GetTypeInfoCount(); i < n; ++i) {
-        ComPtr<ITypeInfo> info;
-        TYPEATTR* type = nullptr;
-        if (FAILED(library->GetTypeInfo(i, info.put())) || FAILED(info->GetTypeAttr(&type))) continue;
-        const bool marshaled = type->typekind == TKIND_DISPATCH || (type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
-        const bool isInterface = type->typekind == TKIND_DISPATCH || type->typekind == TKIND_INTERFACE;
-        const std::wstring iid = guidText(type->guid);
-        info->ReleaseTypeAttr(type);
-        if (!isInterface || !marshaled) continue;
-        UniqueBstr interfaceName;
-        info->GetDocumentation(MEMBERID_NIL, interfaceName.put(), nullptr, nullptr, nullptr);
-        const std::wstring interfaceKey = L"Interface\\" + iid;
-        rows.insert(rows.end(), {
-            {component, interfaceKey, L"", interfaceName.get() ? interfaceName.get() : L""},
-            {component, interfaceKey + L"\\ProxyStubClsid", L"", kTypeLibraryMarshaler},
-            {component, interfaceKey + L"\\ProxyStubClsid32", L"", kTypeLibraryMarshaler},
-            {component, interfaceKey + L"\\TypeLib", L"", libId},
-            {component, interfaceKey + L"\\TypeLib", L"Version", version},
-        });
-    }
-    return rows;
+    return vantry::com::typeLibraryRows(library.get(), kDllFile, kInstallFolder);
 }
 
 void printInclude(const std::vector<RegistrationRow>& rows, RowOwner owner) {
@@ -115,16 +68,18 @@ void printInclude(const std::vector<RegistrationRow>& rows, RowOwner owner) {
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring feature = argc > 2 ? argv[1] : L"";
-    if (feature != L"component" && feature != L"surrogate") {
-        std::fputs("usage: vantry_package_rows component|surrogate TLB\n", stderr);
+    if (feature != L"component" && feature != L"surrogate" && feature != L"surrogate64") {
+        std::fputs("usage: vantry_package_rows component|surrogate|surrogate64 TLB\n", stderr);
         return 2;
     }
     try {
         if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
         std::vector<RegistrationRow> rows = vantry::com::registrationRows({kDllFile, kSurrogateFile});
         if (feature == L"component") {
-            std::vector<RegistrationRow> library = typeLibraryRows(argv[2]);
+            std::vector<RegistrationRow> library = libraryRows(argv[2]);
             rows.insert(rows.begin(), library.begin(), library.end());
+        } else if (feature == L"surrogate64") {
+            rows = vantry::com::view64Rows(rows, libraryRows(argv[2]));
         }
         printInclude(rows, feature == L"component" ? RowOwner::Component : RowOwner::Surrogate);
         ::CoUninitialize();

@@ -2,6 +2,11 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <oleauto.h>
+
+#include <stdexcept>
+
+#include "platform/win32/WinHandles.h"
 
 #include "Vantry_h.h"
 
@@ -20,6 +25,20 @@ const ClassNames kClasses[] = {
 };
 // Chosen once, like the identifiers of Vantry.idl; registered clients never see it.
 constexpr wchar_t kAppId[] = L"{40FD8913-7CE3-4CC3-A769-1361AE1ADDF9}";
+// The type-library marshaler, which RegisterTypeLib names for every dual interface.
+constexpr wchar_t kTypeLibraryMarshaler[] = L"{00020424-0000-0000-C000-000000000046}";
+
+std::wstring versionText(WORD major, WORD minor) { return std::to_wstring(major) + L"." + std::to_wstring(minor); }
+
+std::wstring hexText(unsigned value) {
+    wchar_t text[16];
+    ::wsprintfW(text, L"%x", value);
+    return text;
+}
+
+bool endsWith(const std::wstring& text, const std::wstring& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 }  // namespace
 
@@ -62,6 +81,62 @@ std::vector<RegistrationRow> registrationRows(const InstalledPaths& paths) {
     rows.push_back({surrogate, appIdKey, L"", L"Vantry"});
     rows.push_back({surrogate, appIdKey, L"DllSurrogate", paths.surrogate});
     return rows;
+}
+
+std::vector<RegistrationRow> typeLibraryRows(ITypeLib* library, const std::wstring& dll, const std::wstring& helpDir) {
+    TLIBATTR* attr = nullptr;
+    if (FAILED(library->GetLibAttr(&attr))) throw std::runtime_error("cannot read the type library");
+    const std::wstring libId = guidText(attr->guid), version = versionText(attr->wMajorVerNum, attr->wMinorVerNum);
+    const std::wstring key = L"TypeLib\\" + libId + L"\\" + version;
+    const std::wstring locale = hexText(attr->lcid), flags = std::to_wstring(attr->wLibFlags);
+    library->ReleaseTLibAttr(attr);
+
+    win32::UniqueBstr name;
+    library->GetDocumentation(-1, name.put(), nullptr, nullptr, nullptr);
+    const RowOwner component = RowOwner::Component;
+    std::vector<RegistrationRow> rows = {
+        {component, key, L"", name.get() ? name.get() : L""},
+        {component, key + L"\\" + locale + L"\\win32", L"", dll},
+        {component, key + L"\\FLAGS", L"", flags},
+        {component, key + L"\\HELPDIR", L"", helpDir},
+    };
+    for (UINT i = 0, n = library->GetTypeInfoCount(); i < n; ++i) {
+        win32::ComPtr<ITypeInfo> info;
+        TYPEATTR* type = nullptr;
+        if (FAILED(library->GetTypeInfo(i, info.put())) || FAILED(info->GetTypeAttr(&type))) continue;
+        const bool marshaled = type->typekind == TKIND_DISPATCH || (type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
+        const bool isInterface = type->typekind == TKIND_DISPATCH || type->typekind == TKIND_INTERFACE;
+        const std::wstring iid = guidText(type->guid);
+        info->ReleaseTypeAttr(type);
+        if (!isInterface || !marshaled) continue;
+        win32::UniqueBstr interfaceName;
+        info->GetDocumentation(MEMBERID_NIL, interfaceName.put(), nullptr, nullptr, nullptr);
+        const std::wstring interfaceKey = L"Interface\\" + iid;
+        rows.insert(rows.end(), {
+            {component, interfaceKey, L"", interfaceName.get() ? interfaceName.get() : L""},
+            {component, interfaceKey + L"\\ProxyStubClsid", L"", kTypeLibraryMarshaler},
+            {component, interfaceKey + L"\\ProxyStubClsid32", L"", kTypeLibraryMarshaler},
+            {component, interfaceKey + L"\\TypeLib", L"", libId},
+            {component, interfaceKey + L"\\TypeLib", L"Version", version},
+        });
+    }
+    return rows;
+}
+
+std::vector<RegistrationRow> view64Rows(const std::vector<RegistrationRow>& rows,
+                                        const std::vector<RegistrationRow>& libraryRows) {
+    std::vector<RegistrationRow> view;
+    for (const std::vector<RegistrationRow>* source : {&libraryRows, &rows}) {
+        for (RegistrationRow row : *source) {
+            // A 64-bit process cannot load the DLL: COM goes to the AppID's surrogate.
+            if (endsWith(row.key, L"\\InprocServer32")) continue;
+            // The library is the same file; a 64-bit process looks it up under win64.
+            if (endsWith(row.key, L"\\win32")) row.key.replace(row.key.size() - 5, 5, L"win64");
+            row.owner = RowOwner::Surrogate;
+            view.push_back(std::move(row));
+        }
+    }
+    return view;
 }
 
 }  // namespace vantry::com

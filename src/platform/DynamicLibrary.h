@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "automation/BStr.h"
+
 namespace vantry {
 
 class DynamicLibrary {
@@ -15,6 +17,10 @@ public:
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // Where open(name) looks for a bare name, for the message of a library not found: the
+    // folders in the order they are tried, or empty where the system's own rule is all.
+    static BStr searchedPlaces(const std::string& name);
 
     // The exported, undecorated entry point, or null.
     void* symbol(const char* name) const;

@@ -5,6 +5,7 @@
 
 #include "automation/AutomationError.h"
 #include "hostlink/hostlink.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/ProcessLibrary.h"
 
 namespace vantry {
@@ -28,6 +29,14 @@ VANTRY_HOST_ENTRIES(VANTRY_HOST_MATCHES)
 
 }  // namespace
 
+// "File not found: hostlink", and where it was looked for when the platform can say.
+BStr LoadedHostLink::notFoundText() const {
+    BStr text = ascii("File not found: hostlink");
+    const BStr places = DynamicLibrary::searchedPlaces(library_);
+    if (!places.empty()) text += u" (looked for " + places + u")";
+    return text;
+}
+
 LoadedHostLink::LoadedHostLink(std::string library) : library_(std::move(library)) {}
 
 LoadedHostLink::~LoadedHostLink() = default;
@@ -35,7 +44,7 @@ LoadedHostLink::~LoadedHostLink() = default;
 void* LoadedHostLink::resolve(Entry entry) {
     if (!loaded_) {
         loaded_ = ProcessLibrary::load(library_, kEntryNames, eEntryCount);
-        if (!loaded_) throw AutomationError(hresult::FileNotFound, ascii("File not found: hostlink"));
+        if (!loaded_) throw AutomationError(hresult::FileNotFound, notFoundText());
     }
     void* address = loaded_->entry(entry);
     if (!address)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "automation/BStr.h"
 #include "hostlink/HostLink.h"
 
 namespace vantry {
@@ -30,6 +31,7 @@ public:
 
 private:
     void* resolve(Entry entry);
+    BStr notFoundText() const;
 
     std::string library_;
     const ProcessLibrary* loaded_ = nullptr;  // the process's copy, once it has been found

@@ -16,7 +16,8 @@ TEST(MissingHostLibrary, EveryHostCallRaisesFileNotFoundAndIsTriedAgain) {
             FAIL() << "there is no host library to load";
         } catch (const AutomationError& e) {
             EXPECT_EQ(e.code(), hresult::FileNotFound);
-            EXPECT_EQ(e.description(), u"File not found: hostlink");
+            // Under Windows the text goes on to name the folders searched.
+            EXPECT_EQ(e.description().rfind(u"File not found: hostlink", 0), 0u) << toUtf8(e.description());
         }
     }
     EXPECT_THROW(db.LastComMsg(), AutomationError);

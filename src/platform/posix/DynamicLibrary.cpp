@@ -12,6 +12,10 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& name) {
 
 DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 
+// dlopen's search path is the system's configuration and the environment's, and its rule is
+// the one every Linux program follows.
+BStr DynamicLibrary::searchedPlaces(const std::string&) { return BStr(); }
+
 void* DynamicLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
 
 const char* hostLibraryName() { return "libhostlink.so"; }

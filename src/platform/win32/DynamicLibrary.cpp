@@ -5,25 +5,47 @@
 namespace vantry {
 namespace {
 
-// The folder of the module that holds this code (Vantry.dll, or the program it is linked
-// into), with its trailing separator; empty when it cannot be told.
-std::wstring ownFolder() {
-    HMODULE self = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              reinterpret_cast<LPCWSTR>(&ownFolder), &self))
-        return std::wstring();
+// The file of `module` (null: the program's), or empty when it cannot be told.
+std::wstring modulePath(HMODULE module) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = ::GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
+        DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return std::wstring();
         if (length < path.size()) {
             path.resize(length);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);  // cut off: try again with room for a long path
     }
-    return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
+
+std::wstring folderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
+
+// The module that holds this code (Vantry.dll, or the program it is linked into).
+HMODULE ownModule() {
+    HMODULE self = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCWSTR>(&ownModule), &self))
+        return nullptr;
+    return self;
+}
+
+// The folder of this module, with its trailing separator; empty when it cannot be told.
+std::wstring ownFolder() {
+    HMODULE self = ownModule();
+    return self ? folderOf(modulePath(self)) : std::wstring();
+}
+
+std::wstring currentFolder() {
+    DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring folder(size, L'\0');
+    DWORD length = ::GetCurrentDirectoryW(size, folder.data());
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
+BStr fromWide(const std::wstring& text) { return BStr(text.begin(), text.end()); }
 
 bool isBareName(const std::string& name) { return name.find_first_of("\\/:") == std::string::npos; }
 
@@ -45,6 +67,27 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& name) {
     if (!module) module = ::LoadLibraryA(name.c_str());
     if (!module) return nullptr;
     return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(module));
+}
+
+// An administrator reading the error sees at once which folder should hold the library:
+// "in C:\Program Files\Vantry\ beside Vantry.dll, then in the program's folder C:\...\,
+// the system folders, the current folder C:\...\ and PATH".
+BStr DynamicLibrary::searchedPlaces(const std::string& name) {
+    if (!isBareName(name)) return BStr();
+    BStr places;
+    HMODULE self = ownModule();
+    const std::wstring own = self ? modulePath(self) : std::wstring();
+    if (!own.empty()) {
+        const std::wstring file = own.substr(folderOf(own).size());
+        places = u"in " + fromWide(folderOf(own)) + u" beside " + fromWide(file) + u", then ";
+    }
+    const std::wstring program = folderOf(modulePath(nullptr));
+    places += u"in the program's folder";
+    if (!program.empty()) places += u" " + fromWide(program);
+    places += u", the system folders, the current folder";
+    const std::wstring current = currentFolder();
+    if (!current.empty()) places += u" " + fromWide(current);
+    return places + u" and PATH";
 }
 
 DynamicLibrary::~DynamicLibrary() { ::FreeLibrary(static_cast<HMODULE>(handle_)); }

@@ -353,7 +353,7 @@ TEST_F(Calls, AnAutomationErrorIsItsHResultWithErrorInfoAndTheObjectStaysUsable)
     EXPECT_EQ(static_cast<HRESULT>(0x800A0035), db->NewPage(&page));
     EXPECT_EQ(77, page);
     info = takeErrorInfo();
-    EXPECT_EQ(L"File not found: hostlink", info.description);
+    EXPECT_EQ(0u, info.description.rfind(L"File not found: hostlink (looked for in ", 0)) << info.description;
 
     UniqueBstr test;
     EXPECT_EQ(S_OK, db->Test(test.put()));

@@ -82,14 +82,26 @@ TEST(HostSearch, ThenTheStandardSearchOrder) {
     expectPageOver(HOST_SEARCH_LAYOUT "/alone/Vantry.dll", L"current\\hostlink.dll");
 }
 
+// The folder of this test program, with its separator.
+std::wstring programFolder() {
+    wchar_t path[MAX_PATH] = {};
+    std::wstring program(path, ::GetModuleFileNameW(nullptr, path, MAX_PATH));
+    return program.substr(0, program.find_last_of(L'\\') + 1);
+}
+
+// The description names every folder searched, in order, so an administrator sees where the
+// library was expected.
 TEST(HostSearch, NowhereIsFileNotFoundEachTime) {
     ASSERT_TRUE(::SetCurrentDirectoryW(layout(L"empty").c_str()));
     VantryDll dll(HOST_SEARCH_LAYOUT "/alone/Vantry.dll");
+    const std::wstring expected = L"File not found: hostlink (looked for in " + layout(L"alone") +
+                                  L"\\ beside Vantry.dll, then in the program's folder " + programFolder() +
+                                  L", the system folders, the current folder " + layout(L"empty") + L" and PATH)";
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         Page page = newPage(dll);
         EXPECT_EQ(static_cast<HRESULT>(0x800A0035), page.hr);
-        EXPECT_EQ(L"File not found: hostlink", page.error);
+        EXPECT_EQ(lower(expected), lower(page.error));
         EXPECT_EQ(L"", page.hostLibrary);
     }
 }

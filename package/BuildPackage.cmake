@@ -1,0 +1,62 @@
+# Builds one installer package from the staging folder (cmake -P, called by the build):
+#   STAGE      the folder with Vantry.wxs, the row includes and the docs
+#   BINARIES   the built Vantry.dll, VantryHost.exe and hostlink.dll (|-separated)
+#   STRIP      the cross strip tool
+#   WIXL MSIBUILD ARCH VERSION UPGRADE_CODE OUTPUT
+# The binaries are shipped stripped: the build tree keeps the unstripped files, whose code
+# sits at the same addresses, for reading a crash report.
+foreach(var STAGE BINARIES STRIP WIXL MSIBUILD ARCH VERSION UPGRADE_CODE OUTPUT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "BuildPackage.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+string(REPLACE "|" ";" BINARIES "${BINARIES}")
+set(size 0)
+foreach(binary ${BINARIES})
+  get_filename_component(name ${binary} NAME)
+  execute_process(COMMAND ${STRIP} --strip-debug -o ${STAGE}/${name} ${binary} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot strip ${binary}")
+  endif()
+endforeach()
+file(GLOB_RECURSE shipped ${STAGE}/*.dll ${STAGE}/*.exe ${STAGE}/docs/*)
+foreach(file ${shipped})
+  file(SIZE ${file} bytes)
+  math(EXPR size "${size} + ${bytes}")
+endforeach()
+# Add/Remove Programs shows the size in kilobytes, rounded up.
+math(EXPR kilobytes "(${size} + 1023) / 1024")
+
+get_filename_component(output_dir ${OUTPUT} DIRECTORY)
+file(MAKE_DIRECTORY ${output_dir})
+execute_process(COMMAND ${WIXL} -a ${ARCH} -D Arch=${ARCH} -D Version=${VERSION} -D UpgradeCode=${UPGRADE_CODE} -D SizeKB=${kilobytes} -o ${OUTPUT} Vantry.wxs
+                WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "wixl failed on ${STAGE}/Vantry.wxs")
+endif()
+
+# What wixl cannot say itself. The binaries' File rows carry their version, so a repair or an
+# upgrade compares versions as Windows Installer does (the simulated host library has no
+# version resource). The upgrade row also takes the same version: a rebuilt package of the
+# same version then replaces the installed one instead of adding a second product
+# (Attributes 513: migrate the feature states, include the maximum). It is part of the row's
+# key, so the row is written anew.
+set(queries
+  "UPDATE `File` SET `Version` = '${VERSION}.0' WHERE `File` = 'VantryDll' OR `File` = 'VantryHostExe'"
+  "DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'"
+  "INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('{${UPGRADE_CODE}}', '${VERSION}', 513, 'WIX_UPGRADE_DETECTED')")
+# An upgrade installs the optional features that were installed (the registry values that
+# their components write): the simulator when it was there, the surrogate unless it was left
+# out. A feature the command line names (ADDLOCAL, REMOVE) goes as it says.
+list(APPEND queries
+  "CREATE TABLE `Condition` (`Feature_` CHAR(38) NOT NULL, `Level` SHORT NOT NULL, `Condition` CHAR(255) PRIMARY KEY `Feature_`, `Level`)"
+  "INSERT INTO `Condition` (`Feature_`, `Level`, `Condition`) VALUES ('SimulatedHost', 1, 'VANTRY_HAD_SIMULATOR')"
+  "INSERT INTO `Condition` (`Feature_`, `Level`, `Condition`) VALUES ('Surrogate', 1000, 'VANTRY_PREVIOUS AND NOT VANTRY_HAD_SURROGATE')")
+foreach(query ${queries})
+  execute_process(COMMAND ${MSIBUILD} ${OUTPUT} -q ${query} RESULT_VARIABLE failed)
+  if(failed)
+    file(REMOVE ${OUTPUT})
+    message(FATAL_ERROR "msibuild failed: ${query}")
+  endif()
+endforeach()

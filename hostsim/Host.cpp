@@ -6,9 +6,15 @@ namespace hostsim {
 
 namespace {
 constexpr size_t kPlantsKeptIdle = 16;  // plants without a connection kept for reconnects
-// Threads come and go in a long run; past this many, the messages of all others are let go
-// rather than kept for threads that may be gone.
-constexpr size_t kThreadsWithMessages = 1024;
+// Threads come and go in a long run; past this many in one shard, the messages of all others
+// there are let go rather than kept for threads that may be gone.
+constexpr size_t kThreadsWithMessages = 1024 / 16;
+
+const char* const kEntryPoints[] = {
+    "GetNodeNdx", "hciintr", "hcbeuser", "hchdele", "hctintr", "GetLastComMsg", "hcnm2id",
+    "hchcrea", "hcgetas", "hcgetre", "hcputas", "ClearWaitTime", "quick_get_block",
+    "SetWaitTime", "WaitDone", "hcqupdt", "ClearWaitDone", "HSleep", "hchndnl", "hcientr",
+    "hcxdodo", "hcdmove"};
 }
 
 Host& Host::instance() {
@@ -16,7 +22,19 @@ Host& Host::instance() {
     return host;
 }
 
+Host::Host() {
+    for (const char* entry : kEntryPoints) callCounts_[entry] = 0;
+}
+
+void Host::armFailure(std::string entry, long passes, int16_t status) {
+    std::lock_guard<std::mutex> lock(failuresLock_);
+    failures_[std::move(entry)] = ArmedFailure{passes, status};
+    armedFailures_ = failures_.size();
+}
+
 std::optional<int16_t> Host::takeFailure(std::string_view entry) {
+    if (armedFailures_.load() == 0) return std::nullopt;
+    std::lock_guard<std::mutex> lock(failuresLock_);
     auto armed = failures_.find(entry);
     if (armed == failures_.end()) return std::nullopt;
     if (armed->second.passes > 0) {
@@ -25,18 +43,24 @@ std::optional<int16_t> Host::takeFailure(std::string_view entry) {
     }
     int16_t status = armed->second.status;
     failures_.erase(armed);
+    armedFailures_ = failures_.size();
     return status;
 }
 
 std::optional<int16_t> Host::takeSpoiledCreate() {
-    if (spoiledFrom_ < 1) return std::nullopt;
-    int16_t from = spoiledFrom_;
-    spoiledFrom_ = 0;
+    int16_t from = spoiledFrom_.exchange(0);
+    if (from < 1) return std::nullopt;
     return from;
+}
+
+void Host::countCall(const char* entry) {
+    auto counter = callCounts_.find(entry);
+    if (counter != callCounts_.end()) counter->second.fetch_add(1, std::memory_order_relaxed);
 }
 
 int16_t Host::handOutNode() {
     for (int n = 1; n <= nodeLimit_; ++n) {
+        std::lock_guard<std::mutex> lock(nodeLock(n));
         Node& node = nodes_[n - 1];
         if (!node.inUse) {
             node = Node();
@@ -56,21 +80,29 @@ void Host::endNode(int32_t node) {
     if (Node* entry = nodeInUse(node)) *entry = Node();
 }
 
-void Host::setMessage(std::string text) {
-    auto thread = std::this_thread::get_id();
-    if (messages_.size() >= kThreadsWithMessages && messages_.count(thread) == 0) messages_.clear();
-    messages_[thread] = std::move(text);
+Host::MessageShard& Host::shardOfThisThread() const {
+    return messages_[std::hash<std::thread::id>()(std::this_thread::get_id()) % kMessageShards];
 }
 
-const std::string& Host::message() const {
-    static const std::string none;
-    auto own = messages_.find(std::this_thread::get_id());
-    return own == messages_.end() ? none : own->second;
+void Host::setMessage(std::string text) {
+    auto thread = std::this_thread::get_id();
+    MessageShard& shard = shardOfThisThread();
+    std::lock_guard<std::mutex> lock(shard.lock);
+    if (shard.byThread.size() >= kThreadsWithMessages && shard.byThread.count(thread) == 0)
+        shard.byThread.clear();
+    shard.byThread[thread] = std::move(text);
+}
+
+std::string Host::message() const {
+    MessageShard& shard = shardOfThisThread();
+    std::lock_guard<std::mutex> lock(shard.lock);
+    auto own = shard.byThread.find(std::this_thread::get_id());
+    return own == shard.byThread.end() ? std::string() : own->second;
 }
 
 long Host::callCount(const std::string& entry) const {
-    auto counted = calls_.find(entry);
-    return counted == calls_.end() ? 0 : counted->second;
+    auto counted = callCounts_.find(entry);
+    return counted == callCounts_.end() ? 0 : counted->second.load();
 }
 
 int Host::nodesInUse() const {
@@ -81,6 +113,9 @@ int Host::nodesInUse() const {
 
 std::shared_ptr<Plant> Host::plantFor(const ConnectOptions& options) {
     std::string key = options.key();
+    // Only here, under this lock, does anyone take a new hold of a plant: a plant that the
+    // table alone holds is idle.
+    std::lock_guard<std::mutex> lock(plantsLock_);
     auto known = plants_.find(key);
     if (known != plants_.end()) return known->second;
     // A plant lives on while no one is connected (its state is the plant's, not a page's),
@@ -105,9 +140,10 @@ void Host::reset() {
     nodeLimit_ = kDefaultNodeLimit;
     plants_.clear();  // serials go on counting, so identifiers from before stay invalid
     failures_.clear();
+    armedFailures_ = 0;
     spoiledFrom_ = 0;
-    calls_.clear();
-    messages_.clear();
+    for (auto& counter : callCounts_) counter.second = 0;
+    for (MessageShard& shard : messages_) shard.byThread.clear();
     clock_.reset();
     instantSleep = false;
 }

@@ -32,15 +32,15 @@ void Call::lockPlant(Plant& plant) {
     if (plantRead_.owns_lock() || plantWrite_.owns_lock()) return;
     const int64_t now = host_.clock().nowMs();
     if (changesPlant(entry_)) {
-        plantWrite_ = std::unique_lock<SharedLock>(plant.lock());
+        plantWrite_ = std::unique_lock<ReadMostlyLock>(plant.lock());
         plant.advanceTo(now);
         return;
     }
-    plantRead_ = std::shared_lock<SharedLock>(plant.lock());
+    plantRead_ = std::shared_lock<ReadMostlyLock>(plant.lock());
     if (!plant.scanDue(now)) return;
     plantRead_.unlock();
     {
-        std::unique_lock<SharedLock> scanning(plant.lock());
+        std::unique_lock<ReadMostlyLock> scanning(plant.lock());
         plant.advanceTo(now);
     }
     plantRead_.lock();

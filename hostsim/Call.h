@@ -48,11 +48,11 @@ private:
     Host& host_;
     const char* entry_;
     // Released in the opposite order: plant, node, calls.
-    std::shared_lock<SharedLock> calls_;
+    std::shared_lock<ReadMostlyLock> calls_;
     std::unique_lock<std::mutex> node_;
     int32_t lockedNode_ = 0;
-    std::shared_lock<SharedLock> plantRead_;
-    std::unique_lock<SharedLock> plantWrite_;
+    std::shared_lock<ReadMostlyLock> plantRead_;
+    std::unique_lock<ReadMostlyLock> plantWrite_;
 };
 
 // Runs `body` as entry point `entry`: armed failures first, and nothing thrown ever

@@ -6,11 +6,11 @@ namespace hostsim {
 
 namespace {
 constexpr size_t kPlantsKeptIdle = 16;  // plants without a connection kept for reconnects
-// Threads come and go in a long run; past this many in one shard, the messages of all others
+// Threads come and go in a long run; past this many in one share, the messages of all others
 // there are let go rather than kept for threads that may be gone.
 constexpr size_t kThreadsWithMessages = 1024 / 16;
 
-const char* const kEntryPoints[] = {
+const char* const kEntryPoints[kEntryPointCount] = {
     "GetNodeNdx", "hciintr", "hcbeuser", "hchdele", "hctintr", "GetLastComMsg", "hcnm2id",
     "hchcrea", "hcgetas", "hcgetre", "hcputas", "ClearWaitTime", "quick_get_block",
     "SetWaitTime", "WaitDone", "hcqupdt", "ClearWaitDone", "HSleep", "hchndnl", "hcientr",
@@ -23,7 +23,8 @@ Host& Host::instance() {
 }
 
 Host::Host() {
-    for (const char* entry : kEntryPoints) callCounts_[entry] = 0;
+    int index = 0;
+    for (const char* entry : kEntryPoints) entryIndex_[entry] = index++;
 }
 
 void Host::armFailure(std::string entry, long passes, int16_t status) {
@@ -54,19 +55,20 @@ std::optional<int16_t> Host::takeSpoiledCreate() {
 }
 
 void Host::countCall(const char* entry) {
-    auto counter = callCounts_.find(entry);
-    if (counter != callCounts_.end()) counter->second.fetch_add(1, std::memory_order_relaxed);
+    auto index = entryIndex_.find(entry);
+    if (index != entryIndex_.end())
+        callCounts_[threadShare(kCountShares)].calls[index->second].fetch_add(1, std::memory_order_relaxed);
 }
 
 int16_t Host::handOutNode() {
     for (int n = 1; n <= nodeLimit_; ++n) {
+        bool free = false;
+        if (!claimed_[n - 1].compare_exchange_strong(free, true)) continue;
         std::lock_guard<std::mutex> lock(nodeLock(n));
         Node& node = nodes_[n - 1];
-        if (!node.inUse) {
-            node = Node();
-            node.inUse = true;
-            return static_cast<int16_t>(n);
-        }
+        node = Node();
+        node.inUse = true;
+        return static_cast<int16_t>(n);
     }
     return 0;
 }
@@ -77,12 +79,13 @@ Node* Host::nodeInUse(int32_t node) {
 }
 
 void Host::endNode(int32_t node) {
-    if (Node* entry = nodeInUse(node)) *entry = Node();
+    if (Node* entry = nodeInUse(node)) {
+        *entry = Node();
+        claimed_[node - 1] = false;
+    }
 }
 
-Host::MessageShard& Host::shardOfThisThread() const {
-    return messages_[std::hash<std::thread::id>()(std::this_thread::get_id()) % kMessageShards];
-}
+Host::MessageShard& Host::shardOfThisThread() const { return messages_[threadShare(kMessageShards)]; }
 
 void Host::setMessage(std::string text) {
     auto thread = std::this_thread::get_id();
@@ -101,8 +104,11 @@ std::string Host::message() const {
 }
 
 long Host::callCount(const std::string& entry) const {
-    auto counted = callCounts_.find(entry);
-    return counted == callCounts_.end() ? 0 : counted->second.load();
+    auto index = entryIndex_.find(entry);
+    if (index == entryIndex_.end()) return 0;
+    long count = 0;
+    for (const CallCounts& share : callCounts_) count += share.calls[index->second].load();
+    return count;
 }
 
 int Host::nodesInUse() const {
@@ -137,12 +143,14 @@ std::shared_ptr<Plant> Host::plantFor(const ConnectOptions& options) {
 
 void Host::reset() {
     for (Node& node : nodes_) node = Node();
+    for (auto& claimed : claimed_) claimed = false;
     nodeLimit_ = kDefaultNodeLimit;
     plants_.clear();  // serials go on counting, so identifiers from before stay invalid
     failures_.clear();
     armedFailures_ = 0;
     spoiledFrom_ = 0;
-    for (auto& counter : callCounts_) counter.second = 0;
+    for (CallCounts& share : callCounts_)
+        for (auto& count : share.calls) count = 0;
     for (MessageShard& shard : messages_) shard.byThread.clear();
     clock_.reset();
     instantSleep = false;

@@ -7,7 +7,8 @@
 // node has its own lock, held from the call's first look at the node to its end; a plant,
 // which many nodes share, has a reader-writer lock of its own; the plant table, the armed
 // failures and the last messages have small locks of their own, and the call counts are
-// atomic. Lock order: calls, node, plant, then any of the small ones.
+// atomic. The calls lock, the plants' locks and the counts are spread over shares by thread
+// (see ReadMostlyLock). Lock order: calls, node, plant, then any of the small ones.
 #pragma once
 
 #include <atomic>
@@ -32,6 +33,7 @@ constexpr int kDefaultNodeLimit = 32;
 constexpr int kMostNodes = 256;
 constexpr size_t kMostHandlesPerNode = 4000;
 constexpr int16_t kMostHandlesPerCreate = 400;
+constexpr int kEntryPointCount = 22;
 
 struct NodeHandle {
     int32_t tag = -1;   // -1: created from a tag id that was not valid; refers to nothing
@@ -53,11 +55,11 @@ public:
     static Host& instance();
 
     // The calls lock: shared by every entry point's call, exclusive for the controls.
-    SharedLock& mutex() { return calls_; }
+    ReadMostlyLock& mutex() { return calls_; }
 
     // ---- in a call (calls lock shared) or a control (exclusive) ----
     std::optional<int16_t> takeFailure(std::string_view entry);
-    int16_t handOutNode();              // 0 when none is free; takes each node's lock in turn
+    int16_t handOutNode();              // 0 when none is free; waits for no other call
     std::mutex& nodeLock(int32_t node) { return nodeLocks_[node - 1]; }  // 1 to kMostNodes
     // The next two need the node's lock in a call.
     Node* nodeInUse(int32_t node);      // null when the node is not handed out
@@ -89,9 +91,12 @@ public:
 private:
     Host();
 
-    SharedLock calls_;
+    ReadMostlyLock calls_;
     std::vector<Node> nodes_ = std::vector<Node>(kMostNodes);  // node n is entry n - 1
     std::mutex nodeLocks_[kMostNodes];
+    // Which nodes are handed out, claimed without the nodes' locks: a thread that asks for a
+    // node must not wait for the calls under way on every node below the free one.
+    std::atomic<bool> claimed_[kMostNodes] = {};
     int nodeLimit_ = kDefaultNodeLimit;
     std::mutex plantsLock_;
     std::map<std::string, std::shared_ptr<Plant>> plants_;
@@ -104,10 +109,16 @@ private:
     std::map<std::string, ArmedFailure, std::less<>> failures_;
     std::atomic<size_t> armedFailures_{0};  // failures_.size(): most calls need not lock
     std::atomic<int16_t> spoiledFrom_{0};   // 0: the next hchcrea is not spoiled
-    // One counter per entry point, all made with the host: counting needs no lock.
-    std::map<std::string, std::atomic<long>, std::less<>> callCounts_;
+    // The counters of the calls of each entry point, spread over a few shares by thread so
+    // that the threads do not write one line at every call; made with the host, no lock.
+    std::map<std::string, int, std::less<>> entryIndex_;
+    static constexpr size_t kCountShares = 16;
+    struct alignas(64) CallCounts {
+        std::atomic<long> calls[kEntryPointCount] = {};
+    };
+    CallCounts callCounts_[kCountShares];
     // The last messages, spread over a few locks by thread.
-    struct MessageShard {
+    struct alignas(64) MessageShard {
         mutable std::mutex lock;
         std::map<std::thread::id, std::string> byThread;
     };

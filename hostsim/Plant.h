@@ -88,7 +88,7 @@ public:
     // Whether advanceTo(nowMs) would scan: a reader that finds none due needs no writer's lock.
     bool scanDue(int64_t nowMs) const { return nowMs - lastScanMs_ >= options_.scanMs; }
 
-    SharedLock& lock() const { return lock_; }
+    ReadMostlyLock& lock() const { return lock_; }
 
 private:
     static int loopOf(int32_t tag) { return tag / kTagsPerLoop; }
@@ -108,7 +108,7 @@ private:
     uint64_t lastVersion_ = 0;
     int64_t lastScanMs_;
     std::mt19937 random_;
-    mutable SharedLock lock_;
+    mutable ReadMostlyLock lock_;
 };
 
 }  // namespace hostsim

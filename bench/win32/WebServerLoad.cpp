@@ -5,6 +5,7 @@
 #include <oleauto.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -109,18 +110,27 @@ bool pageWork(IDispatch* object, const RequestText& text) {
     return true;
 }
 
-void serveRequests(const RequestText& text, const std::atomic<bool>& stop, Timing& timing) {
+// `heldFactory`: the thread gets the class factory once and makes every object through it,
+// leaving out the COM runtime's registry lookups of each activation.
+void serveRequests(const RequestText& text, bool heldFactory, const std::atomic<bool>& stop, Timing& timing) {
     comkit::ApartmentScope apartment;
-    if (!apartment.ok()) {
+    CLSID clsid{};
+    ComPtr<IClassFactory> factory;
+    if (!apartment.ok() || FAILED(::CLSIDFromProgID(L"Vantry.DBInterface", &clsid)) ||
+        (heldFactory && FAILED(::CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                                  factory.put_void())))) {
         ++timing.failures;
         return;
     }
     while (!stop.load(std::memory_order_relaxed)) {
         const double start = nowNs();
-        CLSID clsid;
         ComPtr<IDispatch> object;
-        if (FAILED(::CLSIDFromProgID(L"Vantry.DBInterface", &clsid)) ||
-            FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void()))) {
+        const HRESULT made =
+            heldFactory ? factory->CreateInstance(nullptr, IID_IDispatch, object.put_void())
+                        : (SUCCEEDED(::CLSIDFromProgID(L"Vantry.DBInterface", &clsid))
+                               ? ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void())
+                               : E_FAIL);
+        if (FAILED(made)) {
             ++timing.failures;
             continue;
         }
@@ -255,6 +265,22 @@ std::vector<Timing> runThreads(int threads, double seconds, Work work) {
 
 }  // namespace
 
+double heapBlocksPerSecond(int threads, double seconds) {
+    long blocks = 0;
+    for (const Timing& t : runThreads(threads, seconds, [](const std::atomic<bool>& stop, Timing& timing) {
+             while (!stop.load(std::memory_order_relaxed)) {
+                 for (int i = 0; i < 100; ++i) {
+                     void* block = std::malloc(64);
+                     static_cast<volatile char*>(block)[0] = 1;
+                     std::free(block);
+                 }
+                 timing.requests += 100;
+             }
+         }))
+        blocks += t.requests;
+    return blocks / seconds;
+}
+
 ActivationParts measureActivationParts() {
     CLSID clsid{};
     auto progId = [&] { ::CLSIDFromProgID(L"Vantry.DBInterface", &clsid); };
@@ -283,7 +309,7 @@ std::vector<LoadFigures> measureWebServerLoad(const std::vector<int>& threadCoun
         f.threads = threads;
         Timing sum;
         for (const Timing& t : runThreads(threads, seconds, [&](const std::atomic<bool>& stop, Timing& timing) {
-                 serveRequests(text, stop, timing);
+                 serveRequests(text, false, stop, timing);
              })) {
             sum.activationNs += t.activationNs;
             sum.releaseNs += t.releaseNs;
@@ -296,6 +322,14 @@ std::vector<LoadFigures> measureWebServerLoad(const std::vector<int>& threadCoun
         f.activationUs = sum.requests ? sum.activationNs / sum.requests / 1e3 : 0;
         f.releaseUs = sum.requests ? sum.releaseNs / sum.requests / 1e3 : 0;
         f.failures = sum.failures;
+        long held = 0;
+        for (const Timing& t : runThreads(threads, seconds, [&](const std::atomic<bool>& stop, Timing& timing) {
+                 serveRequests(text, true, stop, timing);
+             })) {
+            held += t.requests;
+            f.failures += t.failures;
+        }
+        f.heldFactoryRequestsPerSecond = held / seconds;
         Timing host;
         for (const Timing& t : runThreads(threads, seconds, [&](const std::atomic<bool>& stop, Timing& timing) {
                  hostRequests(entries, text, stop, timing);

@@ -16,6 +16,7 @@ struct LoadFigures {
     double requestUs = 0;           // one request, wall time on its thread (mean)
     double activationUs = 0;        // of which CLSIDFromProgID + CoCreateInstance + Release
     double releaseUs = 0;           // of which the Release
+    double heldFactoryRequestsPerSecond = 0;  // the same requests, each thread holding its factory
     double hostOnlyRequestsPerSecond = 0;  // the same host calls alone, all threads
     double hostUs = 0;              // one request's host calls alone, on its thread (mean)
     long failures = 0;              // failed HRESULTs or unexpected answers (must be 0)
@@ -29,6 +30,10 @@ struct ActivationParts {
     double componentUs = 0;    // the factory's CreateInstance + the object's Release
 };
 ActivationParts measureActivationParts();
+
+// Heap blocks of 64 bytes allocated and freed per second by `threads` threads together: how
+// far the process heap itself lets threads that allocate go side by side.
+double heapBlocksPerSecond(int threads, double seconds);
 
 // Runs each thread count for `seconds`; `hostlinkModule` is the simulator's loaded copy.
 std::vector<LoadFigures> measureWebServerLoad(const std::vector<int>& threadCounts, double seconds,

@@ -181,6 +181,9 @@ void reportWebServer(Report& report, HMODULE hostlink) {
                            f.requestUs) +
                     format(": activation %.0f us (release %.0f us), host calls", f.activationUs, f.releaseUs) +
                     format(" %.0f us, the rest %.0f us", f.hostUs, rest));
+        report.note(format("   each thread holding its class factory: %.0f requests/s (%.2fx one thread)",
+                           f.heldFactoryRequestsPerSecond,
+                           f.heldFactoryRequestsPerSecond / one.heldFactoryRequestsPerSecond));
         report.note(format("   the host calls alone: %.0f requests/s (%.2fx one thread)", f.hostOnlyRequestsPerSecond,
                            f.hostOnlyRequestsPerSecond / one.hostOnlyRequestsPerSecond) +
                     (f.failures ? format(", %.0f FAILED requests", static_cast<double>(f.failures)) : ""));
@@ -196,6 +199,9 @@ void reportWebServer(Report& report, HMODULE hostlink) {
     for (const LoadFigures& f : runs) failures += f.failures;
     report.goal("web server: failed requests", format("%.0f", static_cast<double>(failures)),
                 static_cast<double>(failures), 0);
+    const double heapOne = heapBlocksPerSecond(1, 1.0), heapEight = heapBlocksPerSecond(8, 1.0);
+    report.note(format("the process heap: %.1f million blocks/s from 1 thread, %.1f million from 8 together (%.2fx)",
+                       heapOne / 1e6, heapEight / 1e6, heapEight / heapOne));
     report.note("machine while measuring: before " + before + "; after " + machineLoad());
 }
 

@@ -13,8 +13,10 @@ bool changesPlant(const char* entry) {
 
 }  // namespace
 
-Call::Call(const char* entry) : host_(Host::instance()), entry_(entry), calls_(host_.mutex()) {
-    host_.countCall(entry);
+Call::Call(const char* entry)
+    : host_(Host::instance()), entry_(entry), share_(threadShare(ReadMostlyLock::kShares)),
+      calls_(host_.mutex(), share_) {
+    host_.countCall(entry, share_);
 }
 
 Node* Call::nodeInUse(int32_t node) {
@@ -29,21 +31,21 @@ Node* Call::nodeInUse(int32_t node) {
 }
 
 void Call::lockPlant(Plant& plant) {
-    if (plantRead_.owns_lock() || plantWrite_.owns_lock()) return;
+    if (plantRead_.held() || plantWrite_.owns_lock()) return;
     const int64_t now = host_.clock().nowMs();
     if (changesPlant(entry_)) {
         plantWrite_ = std::unique_lock<ReadMostlyLock>(plant.lock());
         plant.advanceTo(now);
         return;
     }
-    plantRead_ = std::shared_lock<ReadMostlyLock>(plant.lock());
+    plantRead_.lock(plant.lock(), share_);
     if (!plant.scanDue(now)) return;
     plantRead_.unlock();
     {
         std::unique_lock<ReadMostlyLock> scanning(plant.lock());
         plant.advanceTo(now);
     }
-    plantRead_.lock();
+    plantRead_.lock(plant.lock(), share_);
 }
 
 std::optional<int16_t> Call::injected() {

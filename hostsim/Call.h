@@ -47,11 +47,12 @@ private:
 
     Host& host_;
     const char* entry_;
+    const size_t share_;  // this thread's share of the read-mostly locks and the counts
     // Released in the opposite order: plant, node, calls.
-    std::shared_lock<ReadMostlyLock> calls_;
+    SharedHold calls_;
     std::unique_lock<std::mutex> node_;
     int32_t lockedNode_ = 0;
-    std::shared_lock<ReadMostlyLock> plantRead_;
+    SharedHold plantRead_;
     std::unique_lock<ReadMostlyLock> plantWrite_;
 };
 

@@ -54,10 +54,9 @@ std::optional<int16_t> Host::takeSpoiledCreate() {
     return from;
 }
 
-void Host::countCall(const char* entry) {
+void Host::countCall(const char* entry, size_t share) {
     auto index = entryIndex_.find(entry);
-    if (index != entryIndex_.end())
-        callCounts_[threadShare(kCountShares)].calls[index->second].fetch_add(1, std::memory_order_relaxed);
+    if (index != entryIndex_.end()) callCounts_[share].calls[index->second].fetch_add(1, std::memory_order_relaxed);
 }
 
 int16_t Host::handOutNode() {

@@ -71,7 +71,7 @@ public:
     void setMessage(std::string text);
     std::string message() const;
     const SimClock& clock() const { return clock_; }
-    void countCall(const char* entry);
+    void countCall(const char* entry, size_t share);  // share: below ReadMostlyLock::kShares
     std::optional<int16_t> takeSpoiledCreate();
 
     // ---- in a control only (calls lock exclusive) ----
@@ -112,7 +112,7 @@ private:
     // The counters of the calls of each entry point, spread over a few shares by thread so
     // that the threads do not write one line at every call; made with the host, no lock.
     std::map<std::string, int, std::less<>> entryIndex_;
-    static constexpr size_t kCountShares = 16;
+    static constexpr size_t kCountShares = ReadMostlyLock::kShares;
     struct alignas(64) CallCounts {
         std::atomic<long> calls[kEntryPointCount] = {};
     };

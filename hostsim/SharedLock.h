@@ -55,14 +55,44 @@ public:
     void unlock() {
         for (size_t i = kShares; i-- > 0;) shares_[i].lock.unlock();
     }
-    void lock_shared() { shares_[threadShare(kShares)].lock.lock_shared(); }
-    void unlock_shared() { shares_[threadShare(kShares)].lock.unlock_shared(); }
+    void lock_shared() { lockShared(threadShare(kShares)); }
+    void unlock_shared() { unlockShared(threadShare(kShares)); }
+    // The same with the share given: a caller that takes several locks finds its share once.
+    void lockShared(size_t share) { shares_[share].lock.lock_shared(); }
+    void unlockShared(size_t share) { shares_[share].lock.unlock_shared(); }
 
 private:
     struct alignas(64) Share {
         SharedLock lock;
     };
     Share shares_[kShares];
+};
+
+// A ReadMostlyLock held shared on one share, from construction or lock() to destruction or
+// unlock().
+class SharedHold {
+public:
+    SharedHold() = default;
+    SharedHold(ReadMostlyLock& lock, size_t share) { this->lock(lock, share); }
+    ~SharedHold() { unlock(); }
+    SharedHold(const SharedHold&) = delete;
+    SharedHold& operator=(const SharedHold&) = delete;
+
+    void lock(ReadMostlyLock& lock, size_t share) {
+        unlock();
+        lock.lockShared(share);
+        lock_ = &lock;
+        share_ = share;
+    }
+    void unlock() {
+        if (lock_) lock_->unlockShared(share_);
+        lock_ = nullptr;
+    }
+    bool held() const { return lock_ != nullptr; }
+
+private:
+    ReadMostlyLock* lock_ = nullptr;
+    size_t share_ = 0;
 };
 
 }  // namespace hostsim

@@ -1,9 +1,51 @@
 #include "Call.h"
 
+#include <cstring>
+
 namespace hostsim {
 
-Call::Call(const char* entry) : host_(Host::instance()), entry_(entry), lock_(host_.mutex()) {
-    host_.countCall(entry);
+namespace {
+
+// The entry points that change a plant's tags; every other call only reads them.
+bool changesPlant(const char* entry) {
+    return std::strcmp(entry, "hcputas") == 0 || std::strcmp(entry, "hcdmove") == 0;
+}
+
+}  // namespace
+
+Call::Call(const char* entry)
+    : host_(Host::instance()), entry_(entry), share_(threadShare(ReadMostlyLock::kShares)),
+      calls_(host_.mutex(), share_) {
+    host_.countCall(entry, share_);
+}
+
+Node* Call::nodeInUse(int32_t node) {
+    if (node < 1 || node > kMostNodes) return nullptr;
+    if (!node_.owns_lock()) {
+        node_ = std::unique_lock<std::mutex>(host_.nodeLock(node));
+        lockedNode_ = node;
+    } else if (lockedNode_ != node) {
+        return nullptr;  // one node per call
+    }
+    return host_.nodeInUse(node);
+}
+
+void Call::lockPlant(Plant& plant) {
+    if (plantRead_.held() || plantWrite_.owns_lock()) return;
+    const int64_t now = host_.clock().nowMs();
+    if (changesPlant(entry_)) {
+        plantWrite_ = std::unique_lock<ReadMostlyLock>(plant.lock());
+        plant.advanceTo(now);
+        return;
+    }
+    plantRead_.lock(plant.lock(), share_);
+    if (!plant.scanDue(now)) return;
+    plantRead_.unlock();
+    {
+        std::unique_lock<ReadMostlyLock> scanning(plant.lock());
+        plant.advanceTo(now);
+    }
+    plantRead_.lock(plant.lock(), share_);
 }
 
 std::optional<int16_t> Call::injected() {
@@ -29,7 +71,7 @@ bool Call::present(std::initializer_list<const void*> pointers) {
 }
 
 Node* Call::connected(int32_t node, int16_t& status, bool needsLink) {
-    Node* entry = host_.nodeInUse(node);
+    Node* entry = nodeInUse(node);
     if (!entry || !entry->connected) {
         status = fail(HOSTSIM_NOT_CONNECTED, "node " + std::to_string(node) + " is not connected");
         return nullptr;
@@ -38,7 +80,7 @@ Node* Call::connected(int32_t node, int16_t& status, bool needsLink) {
         status = fail(HOSTSIM_LINK_DOWN, "the link of node " + std::to_string(node) + " is down");
         return nullptr;
     }
-    entry->plant->advanceTo(host_.clock().nowMs());
+    lockPlant(*entry->plant);
     return entry;
 }
 

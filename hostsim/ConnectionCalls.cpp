@@ -48,7 +48,7 @@ int16_t HOSTLINK_CALL hciintr(char* connect, int32_t connectLen, int32_t* mode, 
         if (connectLen < 0 || (connectLen > 0 && !connect))
             return refuse(HOSTSIM_BAD_ARGUMENT, "Connect string length " +
                                                     std::to_string(connectLen) + " is not valid");
-        Node* entry = call.host().nodeInUse(node);
+        Node* entry = call.nodeInUse(node);
         if (!entry) return refuse(HOSTSIM_NOT_CONNECTED, "Node " + std::to_string(node) +
                                                              " was not handed out by GetNodeNdx");
         if (entry->connected)
@@ -116,7 +116,7 @@ int16_t HOSTLINK_CALL hchdele(int16_t* count, int32_t node) {
 
 int16_t HOSTLINK_CALL hctintr(int32_t node) {
     return runCall("hctintr", [&](Call& call) -> int16_t {
-        if (!call.host().nodeInUse(node))
+        if (!call.nodeInUse(node))
             return call.fail(HOSTSIM_NOT_CONNECTED, "node " + std::to_string(node) + " is not in use");
         call.host().endNode(node);
         call.note("Node " + std::to_string(node) + " ended");
@@ -141,7 +141,7 @@ int16_t HOSTLINK_CALL HSleep(int32_t* milliseconds) {
             return call.fail(HOSTSIM_BAD_ARGUMENT, "cannot sleep " + std::to_string(pause) + " ms");
         return 0;
     });
-    // The sleep itself runs outside the lock, so other threads go on meanwhile.
+    // The sleep itself runs outside the call's locks, so the controls go on meanwhile.
     if (status == 0 && !Host::instance().instantSleep)
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     return status;

@@ -34,7 +34,7 @@ void copyOut(const std::string& text, char* buffer, int size) {
 
 int setLink(int32_t node, bool cut) {
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     Node* entry = host.nodeInUse(node);
     if (!entry) return -1;
     entry->linkCut = cut;
@@ -47,7 +47,7 @@ extern "C" {
 
 void hostsim_reset(void) {
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     host.reset();
     ShortAnswers::instance().reset();
 }
@@ -55,14 +55,14 @@ void hostsim_reset(void) {
 int hostsim_set_node_limit(int count) {
     if (count < 1 || count > kMostNodes) return -1;
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     host.setNodeLimit(count);
     return 0;
 }
 
 int hostsim_nodes_in_use(void) {
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     return host.nodesInUse();
 }
 
@@ -72,7 +72,7 @@ int hostsim_restore_link(int32_t node) { return setLink(node, false); }
 int hostsim_fail_after(const char* entry, long passes, int16_t status) {
     if (!entry || !isEntryPoint(entry) || passes < 0) return -1;
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     host.armFailure(entry, passes, status);
     return 0;
 }
@@ -92,21 +92,21 @@ int hostsim_short_next(const char* entry, int16_t values) { return hostsim_short
 int hostsim_spoil_next_create(int16_t position) {
     if (position < 1) return -1;
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     host.armSpoiledCreate(position);
     return 0;
 }
 
 int hostsim_handle_count(int32_t node) {
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     Node* entry = host.nodeInUse(node);
     return entry ? static_cast<int>(entry->handles.size()) : -1;
 }
 
 int hostsim_handle_tag(int32_t node, int16_t handle, char* name, int size) {
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     Node* entry = host.nodeInUse(node);
     if (!entry || handle < 1 || static_cast<size_t>(handle) > entry->handles.size()) return -1;
     int32_t tag = entry->handles[handle - 1].tag;
@@ -117,7 +117,7 @@ int hostsim_handle_tag(int32_t node, int16_t handle, char* name, int size) {
 
 int hostsim_tag_value(int32_t node, const char* name, char* text, int size, double* number) {
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     Node* entry = host.nodeInUse(node);
     if (!entry || !entry->connected || !name) return -1;
     entry->plant->advanceTo(host.clock().nowMs());
@@ -131,26 +131,26 @@ int hostsim_tag_value(int32_t node, const char* name, char* text, int size, doub
 
 void hostsim_freeze_clock(int frozen) {
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     host.clock().freeze(frozen != 0);
 }
 
 void hostsim_step_clock(int32_t milliseconds) {
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     host.clock().step(milliseconds);
 }
 
 int64_t hostsim_clock_ms(void) {
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     return host.clock().nowMs();
 }
 
 long hostsim_call_count(const char* entry) {
     if (!entry || !isEntryPoint(entry)) return -1;
     Host& host = Host::instance();
-    std::lock_guard<std::mutex> lock(host.mutex());
+    std::lock_guard<ReadMostlyLock> lock(host.mutex());
     return host.callCount(entry);
 }
 

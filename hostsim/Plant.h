@@ -1,7 +1,8 @@
 // The simulated plant: control loops whose tags a connection reads, writes and watches.
 // Each loop has five tags: PV (measured value, moves by itself), SP (set point), OP
 // (controller output, percent), MODE (MAN, AUTO or CAS) and DESC (its description).
-// Not thread-safe on its own: the host's lock guards it.
+// Not thread-safe on its own: calls hold lock() shared to read it and exclusively to change it
+// (see Call).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ConnectOptions.h"
+#include "SharedLock.h"
 
 namespace hostsim {
 
@@ -83,6 +85,10 @@ public:
 
     // Runs the scans that fall due up to `nowMs` of the simulated clock.
     void advanceTo(int64_t nowMs);
+    // Whether advanceTo(nowMs) would scan: a reader that finds none due needs no writer's lock.
+    bool scanDue(int64_t nowMs) const { return nowMs - lastScanMs_ >= options_.scanMs; }
+
+    ReadMostlyLock& lock() const { return lock_; }
 
 private:
     static int loopOf(int32_t tag) { return tag / kTagsPerLoop; }
@@ -102,6 +108,7 @@ private:
     uint64_t lastVersion_ = 0;
     int64_t lastScanMs_;
     std::mt19937 random_;
+    mutable ReadMostlyLock lock_;
 };
 
 }  // namespace hostsim

@@ -21,6 +21,7 @@
 #include "MemberCosts.h"
 #include "ObjectMemory.h"
 #include "ScriptFigures.h"
+#include "WebServerLoad.h"
 #include "Vantry_h.h"
 #include "CallTimer.h"
 #include "bench/TableBytes.h"
@@ -44,6 +45,13 @@ public:
     void goal(const std::string& figure, const std::string& measured, double ratio, double limit) {
         const bool met = ratio <= limit;
         lines_.push_back(pad(figure, 57) + " " + pad(measured, 34) + format(" %6.2fx  <= %4.2gx  ", ratio, limit) +
+                         (met ? "met" : "NOT MET"));
+        allMet_ = allMet_ && met;
+    }
+    // A figure that must reach `least` or more.
+    void goalAtLeast(const std::string& figure, const std::string& measured, double ratio, double least) {
+        const bool met = ratio >= least;
+        lines_.push_back(pad(figure, 57) + " " + pad(measured, 34) + format(" %6.2fx  >= %4.2gx  ", ratio, least) +
                          (met ? "met" : "NOT MET"));
         allMet_ = allMet_ && met;
     }
@@ -108,7 +116,7 @@ void reportScripts(Report& report, const std::wstring& hostFolder) {
     for (const char* progId : {"Vantry.DBInterface", "Vantry.ZelvanInfo"}) {
         const double created = vbs.at(std::string("vbs.create_") + progId);
         report.goal(std::string("create+release ") + progId + " / Scripting.Dictionary",
-                    format("%.3f ms / %.3f ms", created, dictionary), created / dictionary, 3.0);
+                    format("%.3f ms / %.3f ms", created, dictionary), created / dictionary, 1.5);
     }
     report.note("each from VBScript: Set o = CreateObject(...), then Set o = Nothing");
     const DirectoryClientCreation client = timeDirectoryClientCreation();
@@ -135,6 +143,66 @@ void reportMemberCosts(Report& report, _DBInterface* db) {
                                             c.byIdNs - c.vtableNs) +
                     format(", by name %.0f ns (+%.0f)", c.byNameNs, c.byNameNs - c.vtableNs));
     }
+}
+
+// How loaded the machine is while the threads run: the threads scale only as far as there
+// are cores left to them.
+std::string machineLoad() {
+    SYSTEM_INFO info;
+    ::GetSystemInfo(&info);
+    std::string load = "unknown";
+    if (FILE* file = std::fopen("Z:\\proc\\loadavg", "r")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, file)) load = std::string(line, std::strcspn(line, " "));
+        std::fclose(file);
+    }
+    return std::to_string(info.dwNumberOfProcessors) + " cores, load average " + load;
+}
+
+void reportWebServer(Report& report, HMODULE hostlink) {
+    const std::string before = machineLoad();
+    const std::vector<LoadFigures> runs = measureWebServerLoad({1, 2, 4, 8}, 3.0, hostlink);
+    const LoadFigures& one = runs.front();
+    const double activation = one.activationUs / one.requestUs;
+    report.goal("web server, 1 thread: creation+release / 50-tag request",
+                format("%.0f us / %.0f us", one.activationUs, one.requestUs), activation, 0.25);
+    const ActivationParts parts = measureActivationParts();
+    report.goal("web server, 1 thread: the component's part of it / request",
+                format("%.0f us / %.0f us", parts.componentUs, one.requestUs), parts.componentUs / one.requestUs,
+                0.25);
+    report.note(format("activation, best of rounds: CLSIDFromProgID %.0f us, CoGetClassObject %.0f us (the COM "
+                       "runtime's registry lookups),",
+                       parts.progIdUs, parts.classObjectUs) +
+                format(" the factory's CreateInstance + Release %.0f us", parts.componentUs));
+    for (const LoadFigures& f : runs) {
+        const double rest = f.requestUs - f.activationUs - f.hostUs;
+        report.note(format("%.0f threads: %.0f requests/s", f.threads, f.requestsPerSecond) +
+                    format(" (%.2fx one thread); a request %.0f us", f.requestsPerSecond / one.requestsPerSecond,
+                           f.requestUs) +
+                    format(": activation %.0f us (release %.0f us), host calls", f.activationUs, f.releaseUs) +
+                    format(" %.0f us, the rest %.0f us", f.hostUs, rest));
+        report.note(format("   each thread holding its class factory: %.0f requests/s (%.2fx one thread)",
+                           f.heldFactoryRequestsPerSecond,
+                           f.heldFactoryRequestsPerSecond / one.heldFactoryRequestsPerSecond));
+        report.note(format("   the host calls alone: %.0f requests/s (%.2fx one thread)", f.hostOnlyRequestsPerSecond,
+                           f.hostOnlyRequestsPerSecond / one.hostOnlyRequestsPerSecond) +
+                    (f.failures ? format(", %.0f FAILED requests", static_cast<double>(f.failures)) : ""));
+    }
+    const LoadFigures& eight = runs.back();
+    report.goalAtLeast("web server: 8 threads' requests/s / 1 thread's",
+                       format("%.0f / %.0f", eight.requestsPerSecond, one.requestsPerSecond),
+                       eight.requestsPerSecond / one.requestsPerSecond, 5.0);
+    report.goalAtLeast("simulated host alone: 8 threads' requests/s / 1 thread's",
+                       format("%.0f / %.0f", eight.hostOnlyRequestsPerSecond, one.hostOnlyRequestsPerSecond),
+                       eight.hostOnlyRequestsPerSecond / one.hostOnlyRequestsPerSecond, 5.0);
+    long failures = 0;
+    for (const LoadFigures& f : runs) failures += f.failures;
+    report.goal("web server: failed requests", format("%.0f", static_cast<double>(failures)),
+                static_cast<double>(failures), 0);
+    const double heapOne = heapBlocksPerSecond(1, 1.0), heapEight = heapBlocksPerSecond(8, 1.0);
+    report.note(format("the process heap: %.1f million blocks/s from 1 thread, %.1f million from 8 together (%.2fx)",
+                       heapOne / 1e6, heapEight / 1e6, heapEight / heapOne));
+    report.note("machine while measuring: before " + before + "; after " + machineLoad());
 }
 
 void reportMemory(Report& report, IClassFactory* factory) {
@@ -187,6 +255,7 @@ int run(const char* dllPath) {
 
     Report report;
     reportScripts(report, folderOf(HOSTLINK_DLL_PATH));
+    reportWebServer(report, host.module.get());
     reportMemberCosts(report, db.get());
     reportMemory(report, factory.get());
     report.print();

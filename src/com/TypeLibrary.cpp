@@ -2,6 +2,7 @@
 
 #include <oleauto.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -76,16 +77,36 @@ ComPtr<ITypeLib> loadModuleTypeLibrary() {
     return library;
 }
 
+namespace {
+
+// One interface's loaded types in the process's list. Entries are only ever added, at the
+// front, and never freed (the module stays loaded for the life of the process), so every
+// construction reads the list without a lock; only a load takes one.
+struct CachedTypes {
+    IID iid;
+    std::unique_ptr<InterfaceTypes> types;
+    const CachedTypes* next;
+};
+
+const InterfaceTypes* findCached(const CachedTypes* entry, REFIID iid) {
+    for (; entry; entry = entry->next)
+        if (::IsEqualGUID(entry->iid, iid)) return entry->types.get();
+    return nullptr;
+}
+
+}  // namespace
+
 const InterfaceTypes& interfaceTypes(REFIID iid) {
-    // Two interfaces, a handful of lookups per call: a small guarded list is enough.
-    static std::mutex guard;
-    static std::vector<std::pair<IID, std::unique_ptr<InterfaceTypes>>> cache;
-    std::lock_guard<std::mutex> lock(guard);
-    for (const auto& entry : cache) {
-        if (::IsEqualGUID(entry.first, iid)) return *entry.second;
-    }
-    cache.emplace_back(iid, loadInterfaceTypes(iid));
-    return *cache.back().second;
+    static std::atomic<const CachedTypes*> cache{nullptr};
+    if (const InterfaceTypes* found = findCached(cache.load(std::memory_order_acquire), iid)) return *found;
+
+    static std::mutex loading;
+    std::lock_guard<std::mutex> lock(loading);
+    const CachedTypes* head = cache.load(std::memory_order_acquire);
+    if (const InterfaceTypes* found = findCached(head, iid)) return *found;  // loaded meanwhile
+    auto* entry = new CachedTypes{iid, loadInterfaceTypes(iid), head};
+    cache.store(entry, std::memory_order_release);
+    return *entry->types;
 }
 
 }  // namespace vantry::com

@@ -181,6 +181,30 @@ TEST(ThreadTimers, TimersOfOneThreadTickOnlyTheirOwn) {
     EXPECT_TRUE(pumpUntil(*events, [&] { return d >= 1; }));
 }
 
+// A web server's worker threads come and go, and each makes one object after another, none
+// living beside the next: every new timer ticks on its own thread, and a timer that outlives
+// the thread that made it is released later from another thread without harm.
+TEST(ThreadTimers, TimersComeAndGoOneAfterAnotherOnThreadsThatEnd) {
+    std::unique_ptr<Timer> outlived;
+    for (int worker = 0; worker < 3; ++worker) {
+        std::thread thread([&] {
+            auto events = threadEventPump();
+            for (int object = 0; object < 3; ++object) {
+                int ticks = 0;
+                auto timer = threadTimerFactory()->Create([&] { ++ticks; });
+                timer->SetInterval(5);
+                timer->SetEnabled(true);
+                EXPECT_TRUE(pumpUntil(*events, [&] { return ticks >= 2; })) << "object " << object;
+            }
+            outlived = threadTimerFactory()->Create([] {});
+            outlived->SetInterval(5);
+            outlived->SetEnabled(true);
+        });
+        thread.join();
+        outlived.reset();
+    }
+}
+
 // A thread's timer ticks through that thread's own loop, whatever timers another thread has.
 TEST(ThreadTimers, ATimerOfAnotherThreadTicksThere) {
     int here = 0;

@@ -27,6 +27,11 @@ ThreadLoop& thisThreadLoop() {
     return loop;
 }
 
+void forgetReleased(std::vector<std::shared_ptr<LoopTimer>>& timers) {
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [](auto& t) { return !t->alive; }),
+                 timers.end());
+}
+
 class PosixTimer : public Timer {
 public:
     explicit PosixTimer(std::shared_ptr<LoopTimer> timer) : timer_(std::move(timer)) {}
@@ -50,7 +55,10 @@ public:
     std::unique_ptr<Timer> Create(std::function<void()> onTick) override {
         auto timer = std::make_shared<LoopTimer>();
         timer->onTick = std::move(onTick);
-        thisThreadLoop().timers.push_back(timer);
+        // A thread that makes objects one after another and never pumps keeps no released ones.
+        auto& timers = thisThreadLoop().timers;
+        forgetReleased(timers);
+        timers.push_back(timer);
         return std::make_unique<PosixTimer>(timer);
     }
 };
@@ -64,8 +72,7 @@ public:
 
 void pumpEvents() {
     auto& timers = thisThreadLoop().timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [](auto& t) { return !t->alive; }),
-                 timers.end());
+    forgetReleased(timers);
     auto now = Clock::now();
     auto snapshot = timers;  // a tick may create or release timers
     for (auto& t : snapshot) {

@@ -1,11 +1,18 @@
-// Win32: the idle timer is SetTimer on a message-only window of the creating thread, so
-// WM_TIMER reaches the object through that thread's message loop and nowhere else.
+// Win32: the idle timer runs on a message-only window of the creating thread, so WM_TIMER
+// reaches the object through that thread's message loop and nowhere else.
 //
-// Making and destroying a window costs more than the rest of an object, so the objects of a
-// thread share one: made with the thread's first timer, destroyed with its last. Each timer
-// has its own id on that window, and a tick goes to the timer that WM_TIMER names, only.
+// A web server's worker thread makes one object per request, one after another, and making
+// and destroying a window, or setting and killing a system timer, costs more than the rest
+// of an object (each is a round trip to the window system). So each thread has one window
+// and one system timer on it, made with its first timer and kept until the thread ends (a
+// timer that outlives its thread keeps them until that timer goes). The thread's timers keep
+// their own due times; the system timer is set for the earliest of them, and only moved when
+// a timer falls due sooner than it is set for: an object made after one that just went finds
+// it set already. When it fires, each timer that is due ticks, once, and is due again one
+// interval later. The window is found through the thread's own storage: no lock.
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +24,7 @@ namespace vantry {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"VantryTimerWindow";
+constexpr UINT_PTR kSystemTimer = 1;
 
 LRESULT CALLBACK timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -36,86 +44,105 @@ bool registerWindowClass() {
     return ::RegisterClassW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// The timer window of one thread and the ticks of the timers on it. Used on that thread only.
+using Milliseconds = ULONGLONG;  // of GetTickCount64
+
+// The timer window of one thread and the timers on it. Used on that thread only.
 class TimerWindow {
 public:
-    // The calling thread's window: the one its live timers share, or a new one.
+    // The calling thread's window, made by its first call.
     static std::shared_ptr<TimerWindow> ofThisThread();
 
-    explicit TimerWindow(DWORD thread);
+    TimerWindow();
     ~TimerWindow();
     TimerWindow(const TimerWindow&) = delete;
     TimerWindow& operator=(const TimerWindow&) = delete;
 
-    HWND handle() const { return window_.get(); }
-    // A new timer id on this window, whose ticks run `onTick`.
-    UINT_PTR add(const std::function<void()>* onTick) {
-        timers_.emplace_back(nextId_, onTick);
+    // A new timer, off, whose ticks run `onTick`; its id is never handed out again.
+    size_t add(const std::function<void()>* onTick) {
+        timers_.push_back(Entry{nextId_, onTick, false, 0});
         return nextId_++;
     }
-    // Stops the timer and forgets its id: a tick of it already under way is its last.
-    void remove(UINT_PTR id) {
-        ::KillTimer(handle(), id);
-        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-            if (it->first != id) continue;
-            timers_.erase(it);
-            return;
+    // Forgets the timer: a tick of it already under way is its last.
+    void remove(size_t id) {
+        timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const Entry& e) { return e.id == id; }),
+                      timers_.end());
+    }
+    // Switches the timer on, its next tick one interval from now; 0 switches it off.
+    void start(size_t id, Milliseconds interval) {
+        Entry* timer = find(id);
+        if (!timer) return;
+        timer->on = interval > 0;
+        if (!timer->on) return;
+        timer->interval = interval;
+        timer->due = ::GetTickCount64() + interval;
+        setFor(timer->due);
+    }
+    void stop(size_t id) {
+        if (Entry* timer = find(id)) timer->on = false;  // the system timer finds nothing due
+    }
+
+    // WM_TIMER: every timer that is due ticks once; then the system timer is set for the next.
+    void fire() {
+        set_ = false;
+        const Milliseconds now = ::GetTickCount64();
+        std::vector<size_t> due;
+        for (Entry& timer : timers_) {
+            if (!timer.on || timer.due > now) continue;
+            timer.due = now + timer.interval;  // one tick however late, as WM_TIMER coalesces
+            due.push_back(timer.id);
         }
-    }
-    void tick(UINT_PTR id) const {
-        const std::function<void()>* onTick = nullptr;
-        for (const auto& timer : timers_)
-            if (timer.first == id) onTick = timer.second;
-        if (onTick && *onTick) (*onTick)();  // it may release timers, this window's last too
+        for (size_t id : due) {
+            // A tick may release or make timers, this one's among them: look each up afresh.
+            Entry* timer = find(id);
+            if (timer && timer->on && *timer->onTick) (*timer->onTick)();
+        }
+        Milliseconds next = 0;
+        for (const Entry& timer : timers_)
+            if (timer.on && (next == 0 || timer.due < next)) next = timer.due;
+        if (next != 0) setFor(next);
+        else if (!set_) ::KillTimer(window_.get(), kSystemTimer);
     }
 
 private:
-    DWORD thread_;
+    struct Entry {
+        size_t id;
+        const std::function<void()>* onTick;
+        bool on;
+        Milliseconds due;
+        Milliseconds interval = 0;
+    };
+
+    Entry* find(size_t id) {
+        for (Entry& timer : timers_)
+            if (timer.id == id) return &timer;
+        return nullptr;
+    }
+    // Sets the system timer to fire at `due`, unless it is set to fire sooner already.
+    void setFor(Milliseconds due) {
+        if (set_ && setFor_ <= due) return;
+        const Milliseconds now = ::GetTickCount64();
+        const Milliseconds delay = due > now ? due - now : 1;
+        ::SetTimer(window_.get(), kSystemTimer, static_cast<UINT>(std::min<Milliseconds>(delay, USER_TIMER_MAXIMUM)),
+                   nullptr);
+        set_ = true;
+        setFor_ = due;
+    }
+
     win32::UniqueWindow window_;
-    std::vector<std::pair<UINT_PTR, const std::function<void()>*>> timers_;
-    UINT_PTR nextId_ = 1;
-};
-
-// Which thread has which window: the one table that all threads read, under its lock.
-struct ThreadWindows {
-    SRWLOCK lock = SRWLOCK_INIT;
-    std::vector<std::pair<DWORD, std::weak_ptr<TimerWindow>>> windows;
-};
-
-ThreadWindows& threadWindows() {
-    static ThreadWindows all;
-    return all;
-}
-
-class ExclusiveLock {
-public:
-    explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
-    ~ExclusiveLock() { ::ReleaseSRWLockExclusive(&lock_); }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-
-private:
-    SRWLOCK& lock_;
+    std::vector<Entry> timers_;
+    size_t nextId_ = 1;
+    bool set_ = false;         // the system timer is set...
+    Milliseconds setFor_ = 0;  // ...to fire at this time
 };
 
 std::shared_ptr<TimerWindow> TimerWindow::ofThisThread() {
-    const DWORD thread = ::GetCurrentThreadId();
-    ThreadWindows& all = threadWindows();
-    {
-        ExclusiveLock lock(all.lock);
-        for (auto& entry : all.windows) {
-            if (entry.first != thread) continue;
-            if (std::shared_ptr<TimerWindow> window = entry.second.lock()) return window;
-        }
-    }
-    // Made without the lock: only this thread adds an entry of its own.
-    auto window = std::make_shared<TimerWindow>(thread);
-    ExclusiveLock lock(all.lock);
-    all.windows.emplace_back(thread, window);
+    // Let go when the thread ends.
+    thread_local std::shared_ptr<TimerWindow> window;
+    if (!window) window = std::make_shared<TimerWindow>();
     return window;
 }
 
-TimerWindow::TimerWindow(DWORD thread) : thread_(thread) {
+TimerWindow::TimerWindow() {
     if (!registerWindowClass())
         throw AutomationError(hresult::Unexpected, ascii("Cannot create the page timer"));
     window_.reset(::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
@@ -126,19 +153,12 @@ TimerWindow::TimerWindow(DWORD thread) : thread_(thread) {
 
 TimerWindow::~TimerWindow() {
     if (window_) ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
-    ThreadWindows& all = threadWindows();
-    ExclusiveLock lock(all.lock);
-    auto& windows = all.windows;
-    for (auto it = windows.begin(); it != windows.end();) {
-        if (it->first == thread_ && it->second.expired()) it = windows.erase(it);
-        else ++it;
-    }
 }
 
 LRESULT CALLBACK timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER) {
         auto* timers = reinterpret_cast<TimerWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (timers) timers->tick(wParam);
+        if (timers && wParam == kSystemTimer) timers->fire();
         return 0;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
@@ -154,23 +174,18 @@ public:
 
     void SetInterval(int32_t milliseconds) override {
         interval_ = milliseconds > 0 ? milliseconds : 0;
-        if (enabled_) arm();
+        if (enabled_) window_->start(id_, static_cast<Milliseconds>(interval_));
     }
     void SetEnabled(bool on) override {
         enabled_ = on;
-        if (on) arm();
-        else ::KillTimer(window_->handle(), id_);
+        if (on) window_->start(id_, static_cast<Milliseconds>(interval_));
+        else window_->stop(id_);
     }
 
 private:
-    void arm() {
-        if (interval_ > 0) ::SetTimer(window_->handle(), id_, static_cast<UINT>(interval_), nullptr);
-        else ::KillTimer(window_->handle(), id_);
-    }
-
     std::function<void()> onTick_;
     std::shared_ptr<TimerWindow> window_;
-    UINT_PTR id_;
+    size_t id_;
     int32_t interval_ = 0;
     bool enabled_ = false;
 };

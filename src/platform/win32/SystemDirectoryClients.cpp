@@ -1,6 +1,9 @@
 // Win32: the directory client is the COM class that CoCreateInstance makes; its interfaces
 // are wrapped so that the core sees automation types and statuses only.
 #include <windows.h>
+#include <objbase.h>
+
+#include <string>
 
 #include "platform/SystemServices.h"
 #include "platform/win32/DirectoryClientInterfaces.h"
@@ -97,9 +100,34 @@ private:
     ComPtr<win32::IDirectoryClient> client_;
 };
 
+// Whether the directory client's class is registered: in this process's view of the classes,
+// or in the 64-bit view of the machine's (a 32-bit process can use a 64-bit local server).
+// Asked afresh each time, so a client installed while the process runs is found by the next
+// object; a server without it is told so in microseconds, where a failing activation goes
+// through the activation service and can take seconds. (The 64-bit view is read through the
+// machine's key: asked through the classes root, Wine leaves a handle open at every call.)
+bool directoryClientRegistered() {
+    wchar_t clsid[40] = {};
+    if (::StringFromGUID2(win32::CLSID_DirectoryClient, clsid, 40) == 0) return true;  // let COM tell
+    const std::wstring key = std::wstring(L"CLSID\\") + clsid;
+    const struct {
+        HKEY root;
+        std::wstring path;
+        REGSAM view;
+    } places[] = {{HKEY_CLASSES_ROOT, key, 0}, {HKEY_LOCAL_MACHINE, L"Software\\Classes\\" + key, KEY_WOW64_64KEY}};
+    for (const auto& place : places) {
+        win32::UniqueHKey found;
+        if (::RegOpenKeyExW(place.root, place.path.c_str(), 0, KEY_QUERY_VALUE | place.view, found.put()) ==
+            ERROR_SUCCESS)
+            return true;
+    }
+    return false;
+}
+
 class ComDirectoryClientFactory : public DirectoryClientFactory {
 public:
     std::shared_ptr<DirectoryClient> Create() override {
+        if (!directoryClientRegistered()) return nullptr;
         ComPtr<win32::IDirectoryClient> client;
         HRESULT status = ::CoCreateInstance(win32::CLSID_DirectoryClient, nullptr, CLSCTX_SERVER,
                                             win32::IID_IDirectoryClient, client.put_void());

@@ -276,5 +276,17 @@ TEST_F(Win32Fixture, ZelvanInfoWithoutTheClientClass) {
     EXPECT_TRUE(calls().empty());
 }
 
+// The class is looked for at each construction: a client installed while the process runs
+// is used by the next object, and the object made before it stays without one.
+TEST_F(Win32Fixture, ADirectoryClientInstalledLaterIsUsedByTheNextZelvanInfo) {
+    ZelvanInfo before;
+    EXPECT_EQ(before.NumDataSources(u"ZSERVER").type(), VarType::I2);
+    registerClass(kClientClassKey);
+    ZelvanInfo after;
+    EXPECT_EQ(after.NumDataSources(u"ZSERVER"), Variant(int32_t(2)));
+    EXPECT_EQ(before.NumDataSources(u"ZSERVER"), Variant(int16_t(0)));
+    EXPECT_THAT(calls(), ::testing::ElementsAre("CreateInstance", "SetServer ZSERVER", "GetServiceList DS", "Count"));
+}
+
 }  // namespace
 }  // namespace vantry

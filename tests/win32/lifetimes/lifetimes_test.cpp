@@ -232,6 +232,67 @@ TEST_F(Lifetimes, ObjectsReleasedWithOpenPagesCloseThem) {
     expectNoGrowth(before, after);
 }
 
+// A web server's pool threads come and go, and each makes its objects one after another, none
+// living beside the next. The thread's timer window outlives each object and lives as long as
+// the thread; a thread that ended leaves no window, handle or memory behind. What is left is
+// the simulator's runtime's record of each thread that called it (about 44 bytes here): 500
+// threads stay well inside the heap's slack with it, and a thread's window and timers kept
+// after it ended (over 100 bytes) would not.
+constexpr int kEndingThreads = 500;
+constexpr int kObjectsPerThread = 3;
+
+struct WorkerRun {
+    IClassFactory* factory;
+    int64_t windowsBetweenObjects = -1;  // measured by the first thread only, when asked
+    bool measure = false;
+    bool ok = false;
+};
+
+DWORD WINAPI workerThread(void* argument) {
+    auto& run = *static_cast<WorkerRun*>(argument);
+    comkit::ApartmentScope apartment;
+    if (!apartment.ok()) return 1;
+    for (int i = 0; i < kObjectsPerThread; ++i) {
+        ComPtr<_DBInterface> db;
+        short page = -1;
+        if (FAILED(run.factory->CreateInstance(nullptr, IID__DBInterface, db.put_void())) || !connect(db.get()) ||
+            FAILED(db->NewPage(&page)) || page != 0)
+            return 1;
+        db.reset();
+        if (run.measure && i == 0) run.windowsBetweenObjects = currentUsage().windows;
+    }
+    run.ok = true;
+    return 0;
+}
+
+bool runWorker(WorkerRun& run) {
+    UniqueHandle thread(::CreateThread(nullptr, 0, &workerThread, &run, 0, nullptr));
+    return thread && ::WaitForSingleObject(thread.get(), 60000) == WAIT_OBJECT_0 && run.ok;
+}
+
+TEST_F(Lifetimes, ThreadsThatEndLeaveNothingBehind) {
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(S_OK, vantryDll().getClassObject(CLSID_DBInterface, IID_IClassFactory, factory.put_void()));
+    for (int i = 0; i < 20; ++i) {
+        WorkerRun warmUp{factory.get()};
+        ASSERT_TRUE(runWorker(warmUp)) << "warm-up thread " << i;
+    }
+    const ProcessUsage before = currentUsage();
+    WorkerRun first{factory.get()};
+    first.measure = true;
+    ASSERT_TRUE(runWorker(first));
+    EXPECT_EQ(before.windows + 1, first.windowsBetweenObjects) << "the thread's window outlives its object";
+    for (int i = 1; i < kEndingThreads; ++i) {
+        WorkerRun run{factory.get()};
+        ASSERT_TRUE(runWorker(run)) << "thread " << i;
+    }
+    const ProcessUsage after = currentUsage();
+    EXPECT_EQ(0, simulator().nodesInUse());
+    factory.reset();
+    EXPECT_EQ(S_OK, vantryDll().canUnloadNow());
+    expectNoGrowth(before, after);
+}
+
 
 // The soak's cut in small: the link cut ahead of each step of the road in turn and restored
 // after it; the same object's next road is clean, holds one node, and opens page 0 again.

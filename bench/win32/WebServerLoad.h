@@ -1,0 +1,42 @@
+// A busy web server's pattern, measured under Wine: a pool of single-threaded-apartment
+// worker threads, one object per request made by ProgID, its names looked up once per
+// request, a page of 50 tags registered and read, a few writes and an update poll, the page
+// given back and the object released. Beside it, the same host calls made straight on the
+// simulated host library, so the report can split a request into activation, host calls
+// and the rest.
+#pragma once
+
+#include <vector>
+
+namespace vantry::bench {
+
+struct LoadFigures {
+    int threads = 0;
+    double requestsPerSecond = 0;   // all threads together
+    double requestUs = 0;           // one request, wall time on its thread (mean)
+    double activationUs = 0;        // of which CLSIDFromProgID + CoCreateInstance + Release
+    double releaseUs = 0;           // of which the Release
+    double heldFactoryRequestsPerSecond = 0;  // the same requests, each thread holding its factory
+    double hostOnlyRequestsPerSecond = 0;  // the same host calls alone, all threads
+    double hostUs = 0;              // one request's host calls alone, on its thread (mean)
+    long failures = 0;              // failed HRESULTs or unexpected answers (must be 0)
+};
+
+// What one thread's activation of a DBInterface is made of, in microseconds: the COM
+// runtime's registry lookups and the component's own construction and destruction.
+struct ActivationParts {
+    double progIdUs = 0;       // CLSIDFromProgID
+    double classObjectUs = 0;  // CoGetClassObject + Release of the factory
+    double componentUs = 0;    // the factory's CreateInstance + the object's Release
+};
+ActivationParts measureActivationParts();
+
+// Heap blocks of 64 bytes allocated and freed per second by `threads` threads together: how
+// far the process heap itself lets threads that allocate go side by side.
+double heapBlocksPerSecond(int threads, double seconds);
+
+// Runs each thread count for `seconds`; `hostlinkModule` is the simulator's loaded copy.
+std::vector<LoadFigures> measureWebServerLoad(const std::vector<int>& threadCounts, double seconds,
+                                              void* hostlinkModule);
+
+}  // namespace vantry::bench

@@ -52,7 +52,8 @@ DBInterface::~DBInterface() {
 
 void DBInterface::PageTimer_Tick() {
     PageTable& table = *pages_;
-    for (int16_t k = 1; k < table.count(); ++k) {
+    for (int16_t k = 0; k < table.count(); ++k) {
+        if (!PageTable::closesWhenIdle(k)) continue;
         Page& page = table[k];
         if (page.link.idleTick() && page.link.node() > 0) {
             try {

@@ -14,24 +14,39 @@
 
 namespace vantry {
 
+// The buffers by their size, so that a caller names the kind it fills, not its size.
+using ConnectMessage = HostBuffer<140>;   // hciintr, hcbeuser
+using ComMessage = HostBuffer<1000>;      // GetLastComMsg
+using HostMessage = HostBuffer<255>;      // hcnm2id, hchcrea, hcxdodo
+using ValueText = HostBuffer<600>;        // hcgetas's values, hchndnl's choices
+using ShortMessage = HostBuffer<120>;     // hcputas, hchndnl's error
+using PromptText = HostBuffer<80>;        // hcientr
+
 struct HostScratch {
     // The 8-bit copies of the texts that a call hands over, which the library may rewrite in
-    // place: a connection needs three (connect string, domain, user), a move two.
-    std::array<HostText, 3> texts;
+    // place, by the procedure that owns them. A connection hands over three at once, a move
+    // two, every other call one: the procedures share the three copies, since no two of them
+    // are under way at once.
+    HostText& connectText() { return texts_[0]; }
+    HostText& domainText() { return texts_[1]; }
+    HostText& userText() { return texts_[2]; }
+    HostText& tagText() { return texts_[0]; }  // a tag name, a written value, the probe name
+    HostText& fromName() { return texts_[0]; }
+    HostText& toName() { return texts_[1]; }
 
-    HostBuffer<140> connectMsg;   // hciintr, hcbeuser
-    HostBuffer<1000> comMsg;      // GetLastComMsg
-    HostBuffer<255> nameMsg;      // hcnm2id
-    HostBuffer<255> createMsg;    // hchcrea
-    HostBuffer<600> values;       // hcgetas
-    HostBuffer<120> putErr;       // hcputas
-    HostBuffer<120> putReply;
-    HostBuffer<600> choice;       // hchndnl
-    HostBuffer<120> choiceErr;
-    HostBuffer<80> prompt;        // hcientr
-    HostBuffer<255> detailErr;    // hcxdodo
-    HostBuffer<255> detailReply;
-    HostBuffer<255> detailThird;
+    ConnectMessage connectMsg; // hciintr, hcbeuser
+    ComMessage comMsg;    // GetLastComMsg
+    HostMessage nameMsg;    // hcnm2id
+    HostMessage createMsg;  // hchcrea
+    ValueText values;     // hcgetas
+    ShortMessage putErr;     // hcputas
+    ShortMessage putReply;
+    ValueText choice;     // hchndnl
+    ShortMessage choiceErr;
+    PromptText prompt;      // hcientr
+    HostMessage detailErr;  // hcxdodo
+    HostMessage detailReply;
+    HostMessage detailThird;
 
     GuardedArray<int16_t, kTagEntries> statuses;       // hchcrea and the batch hcgetas
     GuardedArray<int16_t, kTagEntries> updateScratch;  // hcqupdt's scratch list
@@ -45,7 +60,7 @@ struct HostScratch {
 
     template <typename F>
     void forEachGuard(F&& f) {
-        for (HostText& text : texts) f(text.guard());
+        for (HostText& text : texts_) f(text.guard());
         f(connectMsg.guard());
         f(comMsg.guard());
         f(nameMsg.guard());
@@ -67,6 +82,9 @@ struct HostScratch {
         f(singleLength.guard);
         f(singleValue.guard);
     }
+
+private:
+    std::array<HostText, 3> texts_;
 };
 
 }  // namespace vantry

@@ -11,7 +11,7 @@
 namespace vantry {
 namespace {
 
-using MessageBuffer = HostBuffer<255>;
+using MessageBuffer = HostMessage;
 
 struct Creation {
     int16_t status = 0;    // the read status: 0, or what stopped the creation
@@ -35,7 +35,7 @@ Creation createHandles(Page& page, HostLink& host, HostScratch& scratch, Message
         const TagTable::PendingRun run = page.tags.pending();
         const int16_t asked = std::min<int16_t>(run.count, kCreateBatch);
         int16_t count = asked;
-        HostText& text = scratch.texts[0].put(u"ABCDEFG");
+        HostText& text = scratch.tagText().put(u"ABCDEFG");
         int32_t textLen = text.length();
         c.status = host.hchcrea(page.link.detailSlot(), &count, run.ids, run.uses, run.extras,
                                 text.data(), &textLen, msg.data(), &c.problems, statuses.data(),

@@ -419,6 +419,35 @@ TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
     EXPECT_EQ(pages()[0].tags.created(), 0);
 }
 
+// The table's answer for each page through its life, and a cleanup that the library breaks
+// off (a throwing call) leaving the page neither Ready nor lost track of.
+TEST_F(PagesTest, PageStatesFollowThePageThroughItsLife) {
+    EXPECT_EQ(pages().state(0), PageState::Free);
+    ASSERT_EQ(db->NewPage(), 0);
+    EXPECT_EQ(pages().state(0), PageState::Ready);
+    makeInUse(0);
+    EXPECT_EQ(pages().state(0), PageState::InUse);
+    EXPECT_EQ(db->PageDone(0), 0);
+    EXPECT_EQ(pages().state(0), PageState::Ready);
+
+    makeInUse(0);
+    host.beforeCall = [](std::string_view entry) {
+        if (entry == "hchdele") throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
+    };
+    EXPECT_THROW(db->PageDone(0), AutomationError);
+    host.beforeCall = nullptr;
+    EXPECT_EQ(pages().state(0), PageState::Closed);  // its node kept, to be ended first
+    EXPECT_EQ(pages()[0].link.node(), 1);
+    host.clearCalls();
+    EXPECT_EQ(db->NewPage(), 0);
+    EXPECT_EQ(host.entries(), (Strings{"hctintr", "GetNodeNdx", "hciintr", "hchdele"}));
+    EXPECT_EQ(pages().state(0), PageState::Ready);
+
+    db->DBClose(0);
+    EXPECT_EQ(pages().state(0), PageState::Closed);
+    EXPECT_EQ(pages().state(1), PageState::Free);
+}
+
 TEST_F(PagesTest, PageDoneForgetsTagsAndKeepsTheConnection) {
     ASSERT_EQ(db->NewPage(), 0);
     Page& page = pages()[0];

@@ -98,10 +98,13 @@ private:
     void PageTimer_Tick();
 
     Platform platform_;
-    ZeroedPtr<PageTable> pages_;             // every table at full size, from construction on
-    ZeroedPtr<WideTagNamePages> wideNames_;  // only where the code page is multi-byte
-    ZeroedPtr<HostScratch> scratch_;         // the buffers the library fills during a call
-    std::unique_ptr<GuardedHostLink> host_;  // platform_.host, with the guards of both checked
+    // The pages and the call buffers are made with the object and held by const pointers: they
+    // never move nor go while host_, made after them and ended before them, watches their
+    // guards.
+    const ZeroedPtr<PageTable> pages_;             // every table at full size
+    ZeroedPtr<WideTagNamePages> wideNames_;        // only where the code page is multi-byte
+    const ZeroedPtr<HostScratch> scratch_;         // the buffers the library fills during a call
+    const std::unique_ptr<GuardedHostLink> host_;  // platform_.host, with both's guards checked
     BStr ConnStr;
     BStr BeUserDomain;
     BStr BeUserName;

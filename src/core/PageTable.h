@@ -71,7 +71,8 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        for (Page& page : pages) page.forEachGuard(f);
+        auto& [count_, pages_] = *this;
+        watchMembers(f, count_, pages_);
     }
 
     bool operator==(const PageTable& o) const { return PageCnt == o.PageCnt && pages == o.pages; }

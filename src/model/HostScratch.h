@@ -9,6 +9,7 @@
 
 #include "model/Capacities.h"
 #include "hostlink/BufferGuard.h"
+#include "hostlink/GuardWalk.h"
 #include "hostlink/HostBuffers.h"
 #include "model/TagTable.h"
 
@@ -58,29 +59,17 @@ struct HostScratch {
     GuardedArray<int16_t, 1> singleLength;
     GuardedArray<double, 1> singleValue;
 
+    // Every member holds a guard: the walk binds them all, so none can be left unwatched.
     template <typename F>
     void forEachGuard(F&& f) {
-        for (HostText& text : texts_) f(text.guard());
-        f(connectMsg.guard());
-        f(comMsg.guard());
-        f(nameMsg.guard());
-        f(createMsg.guard());
-        f(values.guard());
-        f(putErr.guard());
-        f(putReply.guard());
-        f(choice.guard());
-        f(choiceErr.guard());
-        f(prompt.guard());
-        f(detailErr.guard());
-        f(detailReply.guard());
-        f(detailThird.guard());
-        f(statuses.guard);
-        f(updateScratch.guard);
-        f(idPair.guard);
-        f(singleHandle.guard);
-        f(singleStatus.guard);
-        f(singleLength.guard);
-        f(singleValue.guard);
+        auto& [connectMsg_, comMsg_, nameMsg_, createMsg_, values_, putErr_, putReply_, choice_,
+               choiceErr_, prompt_, detailErr_, detailReply_, detailThird_, statuses_,
+               updateScratch_, idPair_, singleHandle_, singleStatus_, singleLength_,
+               singleValue_, texts] = *this;
+        watchMembers(f, connectMsg_, comMsg_, nameMsg_, createMsg_, values_, putErr_, putReply_,
+                     choice_, choiceErr_, prompt_, detailErr_, detailReply_, detailThird_,
+                     statuses_, updateScratch_, idPair_, singleHandle_, singleStatus_,
+                     singleLength_, singleValue_, texts);
     }
 
 private:

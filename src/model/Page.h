@@ -17,10 +17,8 @@ struct Page {
 
     template <typename F>
     void forEachGuard(F&& f) {
-        link.forEachGuard(f);
-        tags.forEachGuard(f);
-        cache.forEachGuard(f);
-        updates.forEachGuard(f);
+        auto& [link_, tags_, cache_, updates_] = *this;
+        watchMembers(f, link_, tags_, cache_, updates_);
     }
 
     bool operator==(const Page& o) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "hostlink/BufferGuard.h"
+#include "hostlink/GuardWalk.h"
 #include "model/Capacities.h"
 
 namespace vantry {
@@ -85,7 +86,8 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        f(pageDetailGuard_);
+        auto& [node, state, idle, detail, detailGuard] = *this;
+        watchMembers(f, node, state, idle, detail, detailGuard);
     }
 
     bool operator==(const PageConnection& o) const {

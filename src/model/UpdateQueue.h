@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "hostlink/BufferGuard.h"
+#include "hostlink/GuardWalk.h"
 #include "model/Capacities.h"
 
 namespace vantry {
@@ -41,7 +42,8 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        f(updListGuard_);
+        auto& [count, position, list, listGuard] = *this;
+        watchMembers(f, count, position, list, listGuard);
     }
 
     bool operator==(const UpdateQueue& o) const {

@@ -19,7 +19,7 @@ namespace vantry {
 using ConnectMessage = HostBuffer<140>;   // hciintr, hcbeuser
 using ComMessage = HostBuffer<1000>;      // GetLastComMsg
 using HostMessage = HostBuffer<255>;      // hcnm2id, hchcrea, hcxdodo
-using ValueText = HostBuffer<600>;        // hcgetas's values, hchndnl's choices
+using ValueText = HostBuffer<kValueBufSize>;       // hcgetas's values, hchndnl's choices
 using ShortMessage = HostBuffer<120>;     // hcputas, hchndnl's error
 using PromptText = HostBuffer<80>;        // hcientr
 

@@ -15,6 +15,15 @@ struct Page {
     ValueCache cache;
     UpdateQueue updates;
 
+    // Puts a tag into the cache's fetch list of its kind, by the use its table entry holds
+    // (ASCII or real); other kinds, and handles without an entry, go into neither.
+    void sortIntoFetchLists(int16_t handle) {
+        if (handle < 1 || handle > kTagEntries) return;
+        const int16_t use = tags.use(handle);
+        if (use == kAsciiUse) cache.appendAscii(handle);
+        if (use == kRealUse) cache.appendReal(handle);
+    }
+
     template <typename F>
     void forEachGuard(F&& f) {
         auto& [link_, tags_, cache_, updates_] = *this;

@@ -12,8 +12,6 @@
 
 namespace vantry {
 
-constexpr int16_t kUpdateBatch = 400;  // handles per hcqupdt call
-
 class UpdateQueue {
 public:
     int16_t count() const { return UpdCnt; }     // entries filled

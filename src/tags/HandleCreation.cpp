@@ -5,7 +5,6 @@
 #include <array>
 
 #include "hostlink/HostBuffers.h"
-#include "tags/TagReading.h"
 #include "tags/ValueFetch.h"
 
 namespace vantry {
@@ -87,7 +86,7 @@ std::optional<BStr> createPendingHandles(Page& page, HostLink& host, HostScratch
     if (c.problems >= 1) return u"%" + msg.whole();
 
     for (int16_t i = 1; i <= c.done; ++i)
-        sortIntoFetchLists(page, static_cast<int16_t>(createdBefore + i));
+        page.sortIntoFetchLists(static_cast<int16_t>(createdBefore + i));
     fetchNewValues(page, host, scratch);
     return std::nullopt;
 }

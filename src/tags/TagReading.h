@@ -11,14 +11,7 @@
 
 namespace vantry {
 
-constexpr int16_t kAsciiUse = 1;
-constexpr int16_t kRealUse = 2;
-constexpr int16_t kCreateBatch = 400;  // tags per hchcrea call
-
 // The value of tag `handle` as text, or a failure text beginning with "%".
 BStr readTag(Page& page, HostLink& host, HostScratch& scratch, int16_t handle);
-
-// Puts a tag into the fetch list of its kind (ASCII or real); other kinds go into neither.
-void sortIntoFetchLists(Page& page, int16_t handle);
 
 }  // namespace vantry

@@ -26,7 +26,8 @@ DBInterface::DBInterface(Platform platform)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
     if (!codePageIsSingleByte()) {
         wideNames_ = makeZeroed<WideTagNamePages>();
-        for (int16_t p = 0; p < kPageCount; ++p) (*pages_)[p].tags.keepWideNamesIn(&wideNames_->pages[p]);
+        for (int16_t p = 0; p < kPageCount; ++p)
+            (*pages_)[p].tags.keepWideNamesIn(&wideNames_->pages[static_cast<size_t>(p)]);
     }
     auto watch = [this](BufferGuard& guard) { host_->watch(guard); };
     scratch_->forEachGuard(watch);

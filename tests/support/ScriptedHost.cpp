@@ -149,6 +149,13 @@ int32_t HostCall::in(std::string_view parameter) const {
     return at(ints, position(namesOf(entry).ints, entry, parameter), entry);
 }
 
+NamedInts HostCall::ins() const {
+    NamedInts named;
+    const auto& names = namesOf(entry).ints;
+    for (size_t i = 0; i < names.size(); ++i) named[std::string(names[i])] = at(ints, i, entry);
+    return named;
+}
+
 int32_t HostCall::out(std::string_view parameter) const {
     return at(intsOut, position(namesOf(entry).ints, entry, parameter), entry);
 }

@@ -58,7 +58,7 @@ TEST_F(PagesTest, FirstNewPageConnectsPageZero) {
     EXPECT_EQ(open.in("mode"), 81);  // the mode constant
     EXPECT_EQ(open.in("msgLen"), 0);   // message length before the call
     EXPECT_EQ(open.buffer("connect"), "plant=demo");
-    EXPECT_EQ(host.last("hchdele").ints, (std::vector<int32_t>{0}));
+    EXPECT_EQ(host.last("hchdele").ins(), (NamedInts{{"count", 0}}));
     EXPECT_EQ(db->GetLastErrMsg(), u"Last Open OK");
     EXPECT_EQ(pages().count(), 1);
     EXPECT_TRUE(pages()[0].link.isOpen());
@@ -279,7 +279,7 @@ TEST_F(PagesTest, UserChangeGoesWithEveryNewConnection) {
     EXPECT_EQ(db->BeUser(u"PLANT", u"operator"), u"Set");
     ASSERT_EQ(db->NewPage(), 0);
     const HostCall& user = host.last("hcbeuser");
-    EXPECT_EQ(user.ints, (std::vector<int32_t>{5, 8, 0}));
+    EXPECT_EQ(user.ins(), (NamedInts{{"domainLen", 5}, {"userLen", 8}, {"msgLen", 0}}));
     EXPECT_EQ(user.buffer("domain"), "PLANT");
     EXPECT_EQ(user.buffer("user"), "operator");
     EXPECT_EQ(user.node, 1);

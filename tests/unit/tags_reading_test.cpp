@@ -10,6 +10,7 @@ namespace {
 
 using TagReading = TagPageTest;
 using testing::HostCall;
+using testing::NamedInts;
 
 // 600 ASCII, 300 real and 100 sum tags, interleaved.
 std::vector<int16_t> thousandTags() {
@@ -151,7 +152,11 @@ TEST_F(TagReading, SumAndOtherTagsGetHandlesButNoValueCalls) {
     EXPECT_EQ(db->GetTag(2, page), u"");
     EXPECT_EQ(host().entries(), std::vector<std::string>{"hchcrea"});
     EXPECT_EQ(host().last("hchcrea").handles, (std::vector<int16_t>{4096, 7}));
-    EXPECT_EQ(host().last("hchcrea").ints, (std::vector<int32_t>{0, 2, 7, 0, 30, 0}));
+    const HostCall& create = host().last("hchcrea");
+    EXPECT_EQ(create.ins(), (NamedInts{{"detail", 0}, {"count", 2}, {"textLen", 7}, {"problems", 0}}));
+    // After the scalars, the extras handed in, one per tag.
+    EXPECT_EQ(std::vector<int32_t>(create.ints.begin() + 4, create.ints.end()),
+              (std::vector<int32_t>{30, 0}));
     EXPECT_EQ(state().tags.created(), 2);
 }
 

@@ -8,6 +8,7 @@ namespace vantry {
 namespace {
 
 using TagUpdates = TagPageTest;
+using testing::NamedInts;
 using Member = int16_t (DBInterface::*)(int16_t);
 
 const Member kBothMembers[] = {&DBInterface::NextUpdateNoWait, &DBInterface::GetNextUpdate};
@@ -62,7 +63,7 @@ TEST_F(TagUpdates, PollFetchesChangedValuesIntoTheCache) {
                                         "WaitDone", "hcqupdt", "ClearWaitDone", "hcgetas",
                                         "hcgetre"}));
     for (const auto& c : host().calls) EXPECT_EQ(c.node, kNode) << c.entry;
-    EXPECT_EQ(host().last("hcqupdt").ints, (std::vector<int32_t>{400, 0}));
+    EXPECT_EQ(host().last("hcqupdt").ins(), (NamedInts{{"maxCount", 400}, {"count", 0}}));
     EXPECT_EQ(host().last("hcqupdt").address("handles"), state().updates.entries().data());
     EXPECT_EQ(host().last("hcgetas").handles, std::vector<int16_t>{5});
     EXPECT_EQ(host().last("hcgetre").handles, std::vector<int16_t>{9});
@@ -258,7 +259,7 @@ TEST_F(TagUpdates, GetNextUpdateOnAQuietPageWaitsTwentyPolls) {
         expected.push_back("HSleep");
     }
     EXPECT_EQ(host().entries(), expected);
-    EXPECT_EQ(host().last("HSleep").ints, std::vector<int32_t>{500});
+    EXPECT_EQ(host().last("HSleep").ins(), (NamedInts{{"milliseconds", 500}}));
     ASSERT_EQ(pumpedAfter.size(), 20u);
     for (size_t i = 0; i < 20; ++i) EXPECT_EQ(pumpedAfter[i], 5 * i + 4);  // events, then the pause
 }

@@ -1,5 +1,6 @@
-// Reading a tag's value: handle creation for newly registered tags, the batch fetch of their
-// values into the cache, answers from the cache, and single reads of what it does not hold.
+// Reading a tag's value: the answer from the cache, else after creating the handles of newly
+// registered tags (HandleCreation) and fetching their values (ValueFetch), else a single read
+// (SingleRead) of what the cache does not hold.
 #pragma once
 
 #include <cstdint>

@@ -45,14 +45,6 @@ public:
         return PageState::InUse;
     }
 
-    // The page NewPage hands out when one is Ready: the highest, so that the lower ones stay
-    // for later pages. -1 when none is.
-    int16_t highestReady() const {
-        for (int16_t k = static_cast<int16_t>(PageCnt - 1); k >= 0; --k)
-            if (ready(k)) return k;
-        return -1;
-    }
-
     // Page 0 is never closed as idle: a script's first page stays connected while the object
     // lives.
     static bool closesWhenIdle(int32_t p) { return p != 0; }

@@ -196,13 +196,17 @@ void DBInterface::report(const ConnectOutcome& outcome, PageChoice& choice) {
 
 int16_t DBInterface::NewPage() {
     PageTable& table = *pages_;
-    // Choose: the highest Ready page wins (each Ready page met starts its idle time afresh);
-    // else every Closed page is reconnected; else a Free page is taken.
-    PageChoice choice;
-    for (int16_t k = 0; k < table.count(); ++k)
-        if (table.ready(k)) refresh(table[k]);
-    choice.page = table.highestReady();
-    if (choice.page < 0) choice = reconnectClosedPages();
+    // Choose: the highest Ready page wins, so that the lower ones stay for later pages (each
+    // Ready page met starts its idle time afresh); else every Closed page is reconnected;
+    // else a Free page is taken.
+    int16_t ready = -1;
+    for (int16_t k = 0; k < table.count(); ++k) {
+        if (!table.ready(k)) continue;
+        refresh(table[k]);
+        ready = k;
+    }
+    if (ready >= 0) return ready;
+    PageChoice choice = reconnectClosedPages();
     if (choice.page < 0) {
         if (table.full()) {
             LastMsg = u"Too Many Open Pages";

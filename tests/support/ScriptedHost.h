@@ -91,6 +91,10 @@ private:
     HostCall scratch_;
 };
 
+// The names of the scripted host's records that are no argument of their entry point in the
+// one entry list (HostLinkEntries.h): none, while the two agree.
+std::vector<std::string> recordNamesOutsideTheEntryList();
+
 // Writes `text` into a library buffer of `size` and sets the length, as a library would.
 void writeText(char* buffer, size_t size, int16_t* length, std::string_view text);
 

@@ -3,6 +3,12 @@ add_library(vantry_options INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(vantry_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
 endif()
+# The stricter warnings, as errors, for the code of src/: a narrowing or sign change, or a
+# name that hides another, is written out where it is meant. Tests and tools keep the above.
+set(VANTRY_STRICT_WARNINGS "")
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(VANTRY_STRICT_WARNINGS -Wconversion -Wsign-conversion -Wshadow -Werror)
+endif()
 if(VANTRY_SANITIZE)
   target_compile_options(vantry_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -96,7 +96,7 @@ BStr dateToTextPortable(double oleDate) {
     }
     if (!dateOnly) {
         int hour12 = time.hour % 12 == 0 ? 12 : time.hour % 12;
-        std::snprintf(text + used, sizeof text - used, "%s%d:%02d:%02d %s", used ? " " : "", hour12,
+        std::snprintf(text + used, sizeof text - static_cast<size_t>(used), "%s%d:%02d:%02d %s", used ? " " : "", hour12,
                       time.minute, time.second, time.hour < 12 ? "AM" : "PM");
     }
     return ascii(text);

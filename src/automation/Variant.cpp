@@ -137,7 +137,10 @@ bool Variant::operator==(const Variant& other) const {
     switch (type_) {
         case VarType::R8:
         case VarType::R4:
-        case VarType::Date: return std::memcmp(&real_, &other.real_, sizeof real_) == 0;
+        // The same bits: a value and its copy compare equal, NaN included, and 0 and -0 not.
+        case VarType::Date:
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+            return std::memcmp(&real_, &other.real_, sizeof real_) == 0;
         case VarType::String: return text_ == other.text_;
         default: return int_ == other.int_;
     }

@@ -20,14 +20,15 @@ DBInterface::DBInterface() : DBInterface(defaultPlatform()) {}
 DBInterface::DBInterface(Platform platform)
     : platform_(std::move(platform)),
       pages_(makeZeroed<PageTable>()),
-      scratch_(makeZeroed<HostScratch>()) {
+      scratch_(makeZeroed<HostScratch>()),
+      host_(std::make_unique<GuardedHostLink>(platform_.host)) {
     if (!platform_.host || !platform_.timers || !platform_.events)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
     if (!codePageIsSingleByte()) {
         wideNames_ = makeZeroed<WideTagNamePages>();
-        for (int16_t p = 0; p < kPageCount; ++p) (*pages_)[p].tags.keepWideNamesIn(&wideNames_->pages[p]);
+        for (int16_t p = 0; p < kPageCount; ++p)
+            (*pages_)[p].tags.keepWideNamesIn(&wideNames_->pages[static_cast<size_t>(p)]);
     }
-    host_ = std::make_unique<GuardedHostLink>(platform_.host);
     auto watch = [this](BufferGuard& guard) { host_->watch(guard); };
     scratch_->forEachGuard(watch);
     pages_->forEachGuard(watch);
@@ -52,7 +53,8 @@ DBInterface::~DBInterface() {
 
 void DBInterface::PageTimer_Tick() {
     PageTable& table = *pages_;
-    for (int16_t k = 1; k < table.count(); ++k) {
+    for (int16_t k = 0; k < table.count(); ++k) {
+        if (!PageTable::closesWhenIdle(k)) continue;
         Page& page = table[k];
         if (page.link.idleTick() && page.link.node() > 0) {
             try {

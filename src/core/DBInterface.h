@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "automation/AutomationError.h"
 #include "automation/BStr.h"
@@ -16,6 +17,7 @@ namespace vantry {
 
 class GuardedHostLink;
 struct HostScratch;
+struct Page;
 class PageTable;
 struct WideTagNamePages;
 
@@ -65,19 +67,44 @@ public:
 private:
     friend struct DBInterfaceProbe;  // tests read the page table through it
 
-    // A bad message length from the library is kept in `fault` for NewPage to raise after
-    // its bookkeeping; other faults propagate at once.
-    int16_t DoDBConnect(int16_t k, std::exception_ptr& fault);
+public:
+    // What connecting a page came to: the host's status, the message for LastMsg (none when
+    // the library's message could not be cut) and a fault that waits until NewPage has
+    // counted the page: one raised once the connection existed, or a bad message length.
+    // A text that cannot be handed to the library is refused at once, before any host call.
+    struct ConnectOutcome {
+        int16_t status = 0;
+        std::optional<BStr> message;
+        std::exception_ptr fault;
+    };
+
+private:
+    // NewPage's choice: the page, the status of its connection and the fault to raise.
+    struct PageChoice {
+        int16_t page = -1;
+        int16_t status = 0;
+        std::exception_ptr fault;
+    };
+
+    ConnectOutcome DoDBConnect(int16_t k);
+    void openConnection(Page& page, ConnectOutcome& outcome);
+    void prepareConnection(Page& page, bool asUser, ConnectOutcome& outcome);
+    PageChoice reconnectClosedPages();
+    PageChoice connectFreePage();
+    void report(const ConnectOutcome& outcome, PageChoice& choice);
     int16_t doAddTagName(const BStr& TagName, int16_t Detail, int16_t Use, int16_t Extra,
                          int16_t PageNdx);
     BStr doEntryPrompt(int16_t Handle, int16_t SubHandle, int16_t PageNdx);
     void PageTimer_Tick();
 
     Platform platform_;
-    ZeroedPtr<PageTable> pages_;             // every table at full size, from construction on
-    ZeroedPtr<WideTagNamePages> wideNames_;  // only where the code page is multi-byte
-    ZeroedPtr<HostScratch> scratch_;         // the buffers the library fills during a call
-    std::unique_ptr<GuardedHostLink> host_;  // platform_.host, with the guards of both checked
+    // The pages and the call buffers are made with the object and held by const pointers: they
+    // never move nor go while host_, made after them and ended before them, watches their
+    // guards.
+    const ZeroedPtr<PageTable> pages_;             // every table at full size
+    ZeroedPtr<WideTagNamePages> wideNames_;        // only where the code page is multi-byte
+    const ZeroedPtr<HostScratch> scratch_;         // the buffers the library fills during a call
+    const std::unique_ptr<GuardedHostLink> host_;  // platform_.host, with both's guards checked
     BStr ConnStr;
     BStr BeUserDomain;
     BStr BeUserName;

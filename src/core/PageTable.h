@@ -9,6 +9,14 @@
 
 namespace vantry {
 
+// Where a page is in its life, as the table sees it between member calls.
+enum class PageState : uint8_t {
+    Free,    // beyond the pages in use
+    Closed,  // no handles and no trusted connection: NewPage connects it (ending a lost node)
+    Ready,   // connected and open, without handles: NewPage hands it out as it is
+    InUse,   // holding host handles (or, for a page being cleaned, possibly holding them)
+};
+
 class PageTable {
 public:
     int16_t count() const { return PageCnt; }  // pages 0 to count() - 1 are in use
@@ -30,6 +38,17 @@ public:
         return page.tags.created() == 0 && (page.link.node() == 0 || page.link.isLost());
     }
 
+    PageState state(int32_t p) const {
+        if (!inUse(p)) return PageState::Free;
+        if (ready(p)) return PageState::Ready;
+        if (reconnectable(p)) return PageState::Closed;
+        return PageState::InUse;
+    }
+
+    // Page 0 is never closed as idle: a script's first page stays connected while the object
+    // lives.
+    static bool closesWhenIdle(int32_t p) { return p != 0; }
+
     // Takes the first page beyond those in use into use (no more than there are).
     void addPage() {
         if (!full()) ++PageCnt;
@@ -44,7 +63,8 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        for (Page& page : pages) page.forEachGuard(f);
+        auto& [count_, pages_] = *this;
+        watchMembers(f, count_, pages_);
     }
 
     bool operator==(const PageTable& o) const { return PageCnt == o.PageCnt && pages == o.pages; }

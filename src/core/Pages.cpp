@@ -12,18 +12,6 @@
 namespace vantry {
 namespace {
 
-// Cuts a connection message, or keeps the fault of a bad message length for NewPage to raise
-// once its bookkeeping is done, so that a connection made is never lost track of.
-std::optional<BStr> messageOrFault(const HostBuffer<140>& msg, int16_t msgLen,
-                                   std::exception_ptr& fault) {
-    try {
-        return msg.cut(msgLen);
-    } catch (const AutomationError&) {
-        if (!fault) fault = std::current_exception();
-        return std::nullopt;
-    }
-}
-
 // Ends the page's connection, its status ignored. The node is given up before the call that
 // ends it; the page is then Closed, to be connected afresh by NewPage. Node 0 is no
 // connection: nothing goes to the library for it.
@@ -36,6 +24,29 @@ void endConnection(Page& page, HostLink& host) {
 void forgetTags(Page& page) {
     page.updates.clear();
     page.tags.forget();
+}
+
+// The first fault of a call is the one it raises.
+void keep(std::exception_ptr& fault, std::exception_ptr e) {
+    if (!fault) fault = e;
+}
+
+// A page handed out by NewPage starts its idle time and its detail level afresh.
+void refresh(Page& page) {
+    page.link.resetIdle();
+    page.link.resetDetail();
+}
+
+// The message of a failed host call, with the library's text after `prefix`. A bad message
+// length is kept as the outcome's fault, for NewPage to raise once its bookkeeping is done,
+// so that a connection made is never lost track of.
+void say(DBInterface::ConnectOutcome& outcome, const char16_t* prefix, const ConnectMessage& msg,
+         int16_t msgLen) {
+    try {
+        outcome.message = BStr(prefix) + msg.cut(msgLen);
+    } catch (const AutomationError&) {
+        keep(outcome.fault, std::current_exception());
+    }
 }
 
 }  // namespace
@@ -51,154 +62,182 @@ BStr DBInterface::BeUser(const BStr& Domain, const BStr& userName) {
     return u"Set";
 }
 
-int16_t DBInterface::DoDBConnect(int16_t k, std::exception_ptr& fault) {
-    HostLink& host = *host_;
+DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
     Page& page = (*pages_)[k];
     // Every text is copied before the first host call: one that the library cannot be handed
     // is refused while nothing has happened yet.
     const bool asUser = !BeUserName.empty();
-    HostText& connect = scratch_->texts[0].put(ConnStr);
-    HostText& domain = scratch_->texts[1];
-    HostText& user = scratch_->texts[2];
+    scratch_->connectText().put(ConnStr);
     if (asUser) {
-        domain.put(BeUserDomain);
-        user.put(BeUserName);
+        scratch_->domainText().put(BeUserDomain);
+        scratch_->userText().put(BeUserName);
     }
-    HostBuffer<140>& msg = scratch_->connectMsg.clear();
-    int16_t msgLen = 0;
-    int16_t status = 0;
+    scratch_->connectMsg.clear();
 
-    page.link.take(host.GetNodeNdx());
-    const int32_t node = page.link.node();
-
-    if (node == 0) {
-        LastMsg = u"No Open Connections";
-        status = 1;
-    } else {
-        forgetTags(page);
-
-        int32_t mode = 81;
-        status = host.hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen, node);
-        if (status != 0) {
-            if (auto text = messageOrFault(msg, msgLen, fault)) LastMsg = u"DoDBConnect - " + *text;
-        } else {
-            page.link.connected();
-            LastMsg = u"Last Open OK";
-            // The connection exists from here on: whatever is thrown waits until NewPage has
-            // counted the page, as a bad message length does.
-            try {
-                int16_t count = 0;
-                status = host.hchdele(&count, node);
-                if (status != 0) {
-                    // The connection is ended below: a page left open here would be handed
-                    // out again as a dead connection.
-                    page.link.lost();
-                    LastMsg = u"H_HDELE Sys Err " + decimal(status);
-                } else if (asUser) {
-                    int32_t domainLen = domain.length();
-                    int32_t userLen = user.length();
-                    int16_t s = host.hcbeuser(domain.data(), &domainLen, user.data(), &userLen,
-                                              msg.data(), &msgLen, node);
-                    if (s != 0) {
-                        if (auto text = messageOrFault(msg, msgLen, fault))
-                            LastMsg = u"DoDBConnect BeUser- " + *text;
-                    }
-                }
-            } catch (...) {
-                if (!fault) fault = std::current_exception();
-            }
+    ConnectOutcome outcome;
+    page.link.take(host_->GetNodeNdx());
+    if (page.link.node() == 0) {
+        outcome.status = 1;
+        outcome.message = u"No Open Connections";
+        return outcome;
+    }
+    forgetTags(page);
+    openConnection(page, outcome);
+    if (outcome.status == 0) {
+        // The connection exists from here on: whatever is thrown waits until NewPage has
+        // counted the page, as a bad message length does.
+        try {
+            prepareConnection(page, asUser, outcome);
+        } catch (...) {
+            keep(outcome.fault, std::current_exception());
         }
     }
+    if (outcome.status != 0) endConnection(page, *host_);
+    return outcome;
+}
 
-    if (status != 0) endConnection(page, host);
-    return status;
+void DBInterface::openConnection(Page& page, ConnectOutcome& outcome) {
+    HostText& connect = scratch_->connectText();
+    ConnectMessage& msg = scratch_->connectMsg;
+    int16_t msgLen = 0;
+    int32_t mode = 81;
+    outcome.status = host_->hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen,
+                                    page.link.node());
+    if (outcome.status != 0) {
+        say(outcome, u"DoDBConnect - ", msg, msgLen);
+        return;
+    }
+    page.link.connected();
+    outcome.message = u"Last Open OK";
+}
+
+// An opened connection starts without handles at the host, and as the user that BeUser set;
+// a refused BeUser is reported but keeps the connection.
+void DBInterface::prepareConnection(Page& page, bool asUser, ConnectOutcome& outcome) {
+    const int32_t node = page.link.node();
+    int16_t count = 0;
+    outcome.status = host_->hchdele(&count, node);
+    if (outcome.status != 0) {
+        // The connection is ended by DoDBConnect: a page left open here would be handed out
+        // again as a dead connection.
+        page.link.lost();
+        outcome.message = u"H_HDELE Sys Err " + decimal(outcome.status);
+        return;
+    }
+    if (!asUser) return;
+    HostText& domain = scratch_->domainText();
+    HostText& user = scratch_->userText();
+    ConnectMessage& msg = scratch_->connectMsg;
+    int16_t msgLen = 0;
+    int32_t domainLen = domain.length();
+    int32_t userLen = user.length();
+    if (host_->hcbeuser(domain.data(), &domainLen, user.data(), &userLen, msg.data(), &msgLen,
+                        node) != 0)
+        say(outcome, u"DoDBConnect BeUser- ", msg, msgLen);
+}
+
+// Connects every Closed page. The result is the highest page that did connect, so that no
+// connected page is left to nobody; only when none did is it the last refusal. A refusal
+// stays in LastMsg even when a later page connected.
+DBInterface::PageChoice DBInterface::reconnectClosedPages() {
+    PageTable& table = *pages_;
+    PageChoice choice;
+    int16_t connected = -1;
+    std::optional<BStr> refusal;
+    for (int16_t k = 0; k < table.count(); ++k) {
+        if (table.state(k) != PageState::Closed) continue;
+        // A page whose connection was lost still holds its node at the host: ended once, and
+        // given up, before the page asks for a new one.
+        endConnection(table[k], *host_);
+        ConnectOutcome outcome = DoDBConnect(k);
+        report(outcome, choice);
+        refresh(table[k]);
+        choice.page = k;
+        if (outcome.status == 0) {
+            connected = k;
+        } else {
+            choice.status = outcome.status;
+            refusal = LastMsg;
+        }
+        // A fault ends the scan here: a page connected after it would be open with an index
+        // that nobody receives.
+        if (choice.fault) break;
+    }
+    if (connected >= 0) {
+        choice.page = connected;
+        choice.status = 0;
+        if (refusal) LastMsg = *refusal;
+    }
+    return choice;
+}
+
+// Takes the first Free page into use, connected; a refused connection leaves it Free.
+DBInterface::PageChoice DBInterface::connectFreePage() {
+    PageTable& table = *pages_;
+    PageChoice choice;
+    if (table.full()) return choice;
+    const int16_t k = table.count();
+    ConnectOutcome outcome = DoDBConnect(k);
+    report(outcome, choice);
+    choice.page = k;
+    choice.status = outcome.status;
+    if (outcome.status == 0) {
+        refresh(table[k]);
+        table.addPage();
+    }
+    return choice;
+}
+
+// Takes the outcome's message as the last one, and its fault for NewPage to raise.
+void DBInterface::report(const ConnectOutcome& outcome, PageChoice& choice) {
+    if (outcome.message) LastMsg = *outcome.message;
+    keep(choice.fault, outcome.fault);
 }
 
 int16_t DBInterface::NewPage() {
     PageTable& table = *pages_;
-    const int16_t count = table.count();
-    int16_t chosen = -1;
-    int16_t status = 0;
-    std::exception_ptr fault;
-
-    auto handOut = [&](int16_t k) {
-        chosen = k;
-        table[k].link.resetIdle();
-        table[k].link.resetDetail();
-    };
-
-    for (int16_t k = 0; k < count; ++k)
-        if (table.ready(k)) handOut(k);
-
-    if (chosen < 0) {
-        // Every reconnectable page is connected. The result is the highest page that did
-        // connect, so that no connected page is left to nobody; only when none did is it the
-        // last refusal. A refusal stays in LastMsg even when a later page connected.
-        int16_t connected = -1;
-        std::optional<BStr> refusal;
-        for (int16_t k = 0; k < count; ++k) {
-            if (!table.reconnectable(k)) continue;
-            // A page whose connection was lost still holds its node at the host: ended
-            // once, and given up, before the page asks for a new one.
-            endConnection(table[k], *host_);
-            const int16_t s = DoDBConnect(k, fault);
-            handOut(k);
-            if (s == 0) {
-                connected = k;
-            } else {
-                status = s;
-                refusal = LastMsg;
-            }
-            // A fault ends the scan here: a page connected after it would be open with
-            // an index that nobody receives.
-            if (fault) break;
-        }
-        if (connected >= 0) {
-            chosen = connected;
-            status = 0;
-            if (refusal) LastMsg = *refusal;
-        }
+    // Choose: the highest Ready page wins, so that the lower ones stay for later pages (each
+    // Ready page met starts its idle time afresh); else every Closed page is reconnected;
+    // else a Free page is taken.
+    int16_t ready = -1;
+    for (int16_t k = 0; k < table.count(); ++k) {
+        if (!table.ready(k)) continue;
+        refresh(table[k]);
+        ready = k;
     }
-
-    if (chosen < 0) {
+    if (ready >= 0) return ready;
+    PageChoice choice = reconnectClosedPages();
+    if (choice.page < 0) {
         if (table.full()) {
             LastMsg = u"Too Many Open Pages";
             return -1;
         }
-        int16_t k = table.count();
-        status = DoDBConnect(k, fault);
-        chosen = k;
-        if (status == 0) {
-            handOut(k);
-            table.addPage();
-        }
+        choice = connectFreePage();
     }
-
-    if (fault) std::rethrow_exception(fault);
-    return status != 0 ? negated(status) : chosen;
+    // Report: a deferred fault is raised now that every page is counted.
+    if (choice.fault) std::rethrow_exception(choice.fault);
+    return choice.status != 0 ? negated(choice.status) : choice.page;
 }
 
 int16_t DBInterface::PageDone(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
     Page& page = (*pages_)[PageNdx];
-    const bool wasOpen = page.link.isOpen();
     page.link.resetDetail();
     forgetTags(page);
     const int32_t node = page.link.node();
     // Without a connection the host holds no handles of the page: nothing to delete.
     if (node == 0) return PageNdx;
     int16_t count = 0;
-    // Until the deletion succeeds the host may still hold the old handles, which new tags
-    // would be numbered after: the page is not handed out again as Ready. When it fails, the
-    // connection is ended, so that NewPage connects the page afresh. A page whose connection
-    // was lost stays so, for NewPage to connect afresh.
-    page.link.lost();
+    // While the deletion is under way the page is not Ready (see startCleaning). When it
+    // fails, the connection is ended, so that NewPage connects the page afresh. A page whose
+    // connection was lost stays so, for NewPage to connect afresh.
+    page.link.startCleaning();
     int16_t status = host_->hchdele(&count, node);
     if (status != 0) {
         endConnection(page, *host_);
         return negated(status);
     }
-    if (wasOpen) page.link.connected();
+    page.link.cleaned();
     return PageNdx;
 }
 

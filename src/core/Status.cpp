@@ -8,7 +8,7 @@ namespace vantry {
 BStr DBInterface::GetLastErrMsg() { return LastMsg; }
 
 BStr DBInterface::LastComMsg() {
-    HostBuffer<1000>& msg = scratch_->comMsg.clear();
+    ComMessage& msg = scratch_->comMsg.clear();
     int16_t msgLen = 0;
     host_->GetLastComMsg(msg.data(), &msgLen);
     return msg.cut(msgLen);

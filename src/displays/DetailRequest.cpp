@@ -11,12 +11,12 @@ BStr detailRequest(const Page& page, HostLink& host, HostScratch& scratch, int16
 
     int16_t handle = Handle;
     int16_t subHandle = SubHandle;
-    HostBuffer<255>& err = scratch.detailErr.clear();
+    HostMessage& err = scratch.detailErr.clear();
     int16_t errLen = 0;
-    HostBuffer<255>& reply = scratch.detailReply.clear();
+    HostMessage& reply = scratch.detailReply.clear();
     int16_t replyLen = 0;
     // The library may fill it; nothing reads it.
-    HostBuffer<255>& third = scratch.detailThird.clear();
+    HostMessage& third = scratch.detailThird.clear();
     int32_t thirdLen = 0;
 
     int16_t status = host.hcxdodo(&handle, &subHandle, err.data(), &errLen, reply.data(),

@@ -17,17 +17,17 @@ BStr moveTags(const Page& page, HostLink& host, HostScratch& scratch, const Vari
     static_assert(sizeof(idPair) == 16, "the identifier pair is two contiguous 8-byte blocks");
     idPair = {};
     // One message buffer and length serve both lookups, as the first lookup leaves them.
-    HostBuffer<255>& msg = scratch.nameMsg.clear();
+    HostMessage& msg = scratch.nameMsg.clear();
     int16_t msgLen = 0;
 
-    HostText& fromName = scratch.texts[0].put(FromTagName.toText());
+    HostText& fromName = scratch.fromName().put(FromTagName.toText());
     int16_t nameLen = static_cast<int16_t>(fromName.length());
     int16_t status = host.hcnm2id(fromName.data(), &nameLen, msg.data(), &msgLen,
                                   idPair[0].data(), node);
     if (status != 0) return u"%MoveTags SysErr = " + decimal(status);
     if (msgLen > 0) return u"%From Tag Err - " + msg.cut(msgLen);
 
-    HostText& toName = scratch.texts[1].put(ToTagName.toText());
+    HostText& toName = scratch.toName().put(ToTagName.toText());
     nameLen = static_cast<int16_t>(toName.length());
     status = host.hcnm2id(toName.data(), &nameLen, msg.data(), &msgLen, idPair[1].data(), node);
     if (status != 0) return u"%MoveTags SysErr = " + decimal(status);

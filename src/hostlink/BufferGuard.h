@@ -28,6 +28,11 @@ struct GuardedArray {
     BufferGuard guard;
 
     T* data() { return items.data(); }
+
+    template <typename F>
+    void forEachGuard(F&& f) {
+        f(guard);
+    }
 };
 
 }  // namespace vantry

@@ -50,6 +50,10 @@ public:
     BStr whole() const { return fromCodePage(bytes_.data(), N); }
 
     BufferGuard& guard() { return guard_; }
+    template <typename F>
+    void forEachGuard(F&& f) {
+        f(guard_);
+    }
 
 private:
     std::array<char, N + 1> bytes_{};
@@ -75,6 +79,10 @@ public:
     BStr text() const;
 
     BufferGuard& guard() { return guard_; }
+    template <typename F>
+    void forEachGuard(F&& f) {
+        f(guard_);
+    }
 
 private:
     size_t length_ = 0;  // before the bytes: a write past them cannot reach it

@@ -9,29 +9,45 @@
 
 #include "model/Capacities.h"
 #include "hostlink/BufferGuard.h"
+#include "hostlink/GuardWalk.h"
 #include "hostlink/HostBuffers.h"
 #include "model/TagTable.h"
 
 namespace vantry {
 
+// The buffers by their size, so that a caller names the kind it fills, not its size.
+using ConnectMessage = HostBuffer<140>;   // hciintr, hcbeuser
+using ComMessage = HostBuffer<1000>;      // GetLastComMsg
+using HostMessage = HostBuffer<255>;      // hcnm2id, hchcrea, hcxdodo
+using ValueText = HostBuffer<kValueBufSize>;       // hcgetas's values, hchndnl's choices
+using ShortMessage = HostBuffer<120>;     // hcputas, hchndnl's error
+using PromptText = HostBuffer<80>;        // hcientr
+
 struct HostScratch {
     // The 8-bit copies of the texts that a call hands over, which the library may rewrite in
-    // place: a connection needs three (connect string, domain, user), a move two.
-    std::array<HostText, 3> texts;
+    // place, by the procedure that owns them. A connection hands over three at once, a move
+    // two, every other call one: the procedures share the three copies, since no two of them
+    // are under way at once.
+    HostText& connectText() { return texts_[0]; }
+    HostText& domainText() { return texts_[1]; }
+    HostText& userText() { return texts_[2]; }
+    HostText& tagText() { return texts_[0]; }  // a tag name, a written value, the probe name
+    HostText& fromName() { return texts_[0]; }
+    HostText& toName() { return texts_[1]; }
 
-    HostBuffer<140> connectMsg;   // hciintr, hcbeuser
-    HostBuffer<1000> comMsg;      // GetLastComMsg
-    HostBuffer<255> nameMsg;      // hcnm2id
-    HostBuffer<255> createMsg;    // hchcrea
-    HostBuffer<600> values;       // hcgetas
-    HostBuffer<120> putErr;       // hcputas
-    HostBuffer<120> putReply;
-    HostBuffer<600> choice;       // hchndnl
-    HostBuffer<120> choiceErr;
-    HostBuffer<80> prompt;        // hcientr
-    HostBuffer<255> detailErr;    // hcxdodo
-    HostBuffer<255> detailReply;
-    HostBuffer<255> detailThird;
+    ConnectMessage connectMsg; // hciintr, hcbeuser
+    ComMessage comMsg;    // GetLastComMsg
+    HostMessage nameMsg;    // hcnm2id
+    HostMessage createMsg;  // hchcrea
+    ValueText values;     // hcgetas
+    ShortMessage putErr;     // hcputas
+    ShortMessage putReply;
+    ValueText choice;     // hchndnl
+    ShortMessage choiceErr;
+    PromptText prompt;      // hcientr
+    HostMessage detailErr;  // hcxdodo
+    HostMessage detailReply;
+    HostMessage detailThird;
 
     GuardedArray<int16_t, kTagEntries> statuses;       // hchcrea and the batch hcgetas
     GuardedArray<int16_t, kTagEntries> updateScratch;  // hcqupdt's scratch list
@@ -43,30 +59,21 @@ struct HostScratch {
     GuardedArray<int16_t, 1> singleLength;
     GuardedArray<double, 1> singleValue;
 
+    // Every member holds a guard: the walk binds them all, so none can be left unwatched.
     template <typename F>
     void forEachGuard(F&& f) {
-        for (HostText& text : texts) f(text.guard());
-        f(connectMsg.guard());
-        f(comMsg.guard());
-        f(nameMsg.guard());
-        f(createMsg.guard());
-        f(values.guard());
-        f(putErr.guard());
-        f(putReply.guard());
-        f(choice.guard());
-        f(choiceErr.guard());
-        f(prompt.guard());
-        f(detailErr.guard());
-        f(detailReply.guard());
-        f(detailThird.guard());
-        f(statuses.guard);
-        f(updateScratch.guard);
-        f(idPair.guard);
-        f(singleHandle.guard);
-        f(singleStatus.guard);
-        f(singleLength.guard);
-        f(singleValue.guard);
+        auto& [connectMsg_, comMsg_, nameMsg_, createMsg_, values_, putErr_, putReply_, choice_,
+               choiceErr_, prompt_, detailErr_, detailReply_, detailThird_, statuses_,
+               updateScratch_, idPair_, singleHandle_, singleStatus_, singleLength_,
+               singleValue_, texts] = *this;
+        watchMembers(f, connectMsg_, comMsg_, nameMsg_, createMsg_, values_, putErr_, putReply_,
+                     choice_, choiceErr_, prompt_, detailErr_, detailReply_, detailThird_,
+                     statuses_, updateScratch_, idPair_, singleHandle_, singleStatus_,
+                     singleLength_, singleValue_, texts);
     }
+
+private:
+    std::array<HostText, 3> texts_;
 };
 
 }  // namespace vantry

@@ -15,12 +15,19 @@ struct Page {
     ValueCache cache;
     UpdateQueue updates;
 
+    // Puts a tag into the cache's fetch list of its kind, by the use its table entry holds
+    // (ASCII or real); other kinds, and handles without an entry, go into neither.
+    void sortIntoFetchLists(int16_t handle) {
+        if (handle < 1 || handle > kTagEntries) return;
+        const int16_t use = tags.use(handle);
+        if (use == kAsciiUse) cache.appendAscii(handle);
+        if (use == kRealUse) cache.appendReal(handle);
+    }
+
     template <typename F>
     void forEachGuard(F&& f) {
-        link.forEachGuard(f);
-        tags.forEachGuard(f);
-        cache.forEachGuard(f);
-        updates.forEachGuard(f);
+        auto& [link_, tags_, cache_, updates_] = *this;
+        watchMembers(f, link_, tags_, cache_, updates_);
     }
 
     bool operator==(const Page& o) const {

@@ -1,41 +1,66 @@
-// A page's connection to the host: its node, whether the connection was opened, how long the
+// A page's connection to the host: its node, the state of its connection, how long the
 // page has been idle, and the detail level its tags are created with.
 #pragma once
 
 #include <cstdint>
 
 #include "hostlink/BufferGuard.h"
+#include "hostlink/GuardWalk.h"
 #include "model/Capacities.h"
 
 namespace vantry {
 
+// The state of a page's connection. Zero is Closed, so a zero-filled page is Closed.
+enum class LinkState : uint8_t {
+    Closed,    // no node
+    Opening,   // a node from the library, not yet opened on
+    Open,      // opened, and trusted
+    Cleaning,  // open, while the host deletes its handles: not handed out until that succeeds
+    Lost,      // the node is kept but its connection is not trusted: ended before reuse
+};
+
 class PageConnection {
 public:
     int32_t node() const { return NodeNdx; }  // 0 = none
-    bool isOpen() const { return PageOpen; }   // the connection was opened successfully
+    LinkState state() const { return state_; }
+    bool isOpen() const { return state_ == LinkState::Open; }
     int16_t idleTicks() const { return IdleTicks; }
     int16_t detail() const { return PageDetail; }
 
-    // Keeps a node at the library without an open connection on it (its link was lost):
-    // such a page is ended and connected afresh.
-    bool isLost() const { return NodeNdx != 0 && !PageOpen; }
+    // Keeps a node at the library without a trusted connection on it: such a page is ended
+    // and connected afresh. A connection whose opening or cleaning never finished is one.
+    bool isLost() const { return NodeNdx != 0 && state_ != LinkState::Open; }
 
-    // A node from the library for a new connection, not open until its opening succeeds.
+    // Taken: a node from the library for a new connection, not open until its opening
+    // succeeds. Node 0 is no node: the page stays Closed.
     void take(int32_t node) {
         NodeNdx = node;
-        PageOpen = false;
+        state_ = node != 0 ? LinkState::Opening : LinkState::Closed;
     }
-    // The library opened the connection on the page's node.
-    void connected() { PageOpen = NodeNdx != 0; }
-    // The connection can no longer be trusted (the host reported its link cut, or its
-    // handles are being deleted); the node stays the page's until it is ended.
-    void lost() { PageOpen = false; }
-    // Gives the node up, for the call that ends it: the library may hand it to another page
-    // or object at once, and no later call of this page may reach it.
+    // Connected: the library opened the connection on the page's node.
+    void connected() {
+        if (state_ == LinkState::Opening) state_ = LinkState::Open;
+    }
+    // Cleaning: the host is asked to delete the page's handles. Until cleaned() the host may
+    // still hold them, and new tags would be numbered after them. A lost page stays lost.
+    void startCleaning() {
+        if (state_ == LinkState::Open) state_ = LinkState::Cleaning;
+    }
+    // Cleaned: the host deleted the handles; an open page is open again.
+    void cleaned() {
+        if (state_ == LinkState::Cleaning) state_ = LinkState::Open;
+    }
+    // Lost: the connection can no longer be trusted (the host reported its link cut, or its
+    // handles could not be deleted); the node stays the page's until it is ended.
+    void lost() {
+        if (NodeNdx != 0) state_ = LinkState::Lost;
+    }
+    // Given back: gives the node up, for the call that ends it. The library may hand it to
+    // another page or object at once, and no later call of this page may reach it.
     int32_t release() {
         const int32_t node = NodeNdx;
         NodeNdx = 0;
-        PageOpen = false;
+        state_ = LinkState::Closed;
         return node;
     }
 
@@ -61,17 +86,18 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        f(pageDetailGuard_);
+        auto& [node, state, idle, detail, detailGuard] = *this;
+        watchMembers(f, node, state, idle, detail, detailGuard);
     }
 
     bool operator==(const PageConnection& o) const {
-        return NodeNdx == o.NodeNdx && PageOpen == o.PageOpen && IdleTicks == o.IdleTicks &&
+        return NodeNdx == o.NodeNdx && state_ == o.state_ && IdleTicks == o.IdleTicks &&
                PageDetail == o.PageDetail;
     }
 
 private:
     int32_t NodeNdx = 0;
-    bool PageOpen = false;
+    LinkState state_ = LinkState::Closed;
     int16_t IdleTicks = 0;
     int16_t PageDetail = 0;
     BufferGuard pageDetailGuard_;

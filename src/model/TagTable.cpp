@@ -60,7 +60,7 @@ bool TagTable::operator==(const TagTable& o) const {
 }
 
 void TagTable::markCreated(int16_t count) {
-    CreatedCnt = static_cast<int16_t>(CreatedCnt + std::clamp<int16_t>(count, 0, TagCnt - CreatedCnt));
+    CreatedCnt = static_cast<int16_t>(CreatedCnt + std::clamp<int16_t>(count, 0, static_cast<int16_t>(TagCnt - CreatedCnt)));
 }
 
 }  // namespace vantry

@@ -8,6 +8,7 @@
 
 #include "automation/BStr.h"
 #include "hostlink/BufferGuard.h"
+#include "hostlink/GuardWalk.h"
 #include "model/Capacities.h"
 
 namespace vantry {
@@ -73,9 +74,10 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        f(tagIdGuard_);
-        f(tagUseGuard_);
-        f(tagExtraGuard_);
+        auto& [count, created, names, nameWide, wideNames, ids, idGuard, uses, useGuard, extras,
+               extraGuard] = *this;
+        watchMembers(f, count, created, names, nameWide, wideNames, ids, idGuard, uses, useGuard,
+                     extras, extraGuard);
     }
 
     bool operator==(const TagTable& o) const;

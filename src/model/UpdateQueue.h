@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "hostlink/BufferGuard.h"
+#include "hostlink/GuardWalk.h"
 #include "model/Capacities.h"
 
 namespace vantry {
-
-constexpr int16_t kUpdateBatch = 400;  // handles per hcqupdt call
 
 class UpdateQueue {
 public:
@@ -41,7 +40,8 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        f(updListGuard_);
+        auto& [count, position, list, listGuard] = *this;
+        watchMembers(f, count, position, list, listGuard);
     }
 
     bool operator==(const UpdateQueue& o) const {

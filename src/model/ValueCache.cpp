@@ -21,7 +21,7 @@ template <typename List, typename FirstIndex, typename Kept>
 void rebuild(const List& list, int16_t& count, FirstIndex& first, Kept& kept) {
     count = std::clamp<int16_t>(count, 0, kTagEntries);
     first.fill(-1);
-    for (int16_t k = count - 1; k >= 0; --k) {
+    for (auto k = static_cast<int16_t>(count - 1); k >= 0; --k) {
         int16_t handle = list[static_cast<size_t>(k)];
         if (handle >= 0 && handle < kHandleSlots) first[static_cast<size_t>(handle)] = k;
     }

@@ -18,6 +18,7 @@
 #include "automation/BStr.h"
 #include "model/Capacities.h"
 #include "hostlink/BufferGuard.h"
+#include "hostlink/GuardWalk.h"
 
 namespace vantry {
 
@@ -53,10 +54,12 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        f(asciiListGuard_);
-        f(asciiLenGuard_);
-        f(realListGuard_);
-        f(realValGuard_);
+        auto& [asciiCount, asciiList, asciiListGuard, asciiLen, asciiLenGuard, asciiBuf, realCount,
+               realList, realListGuard, realVal, realValGuard, asciiFirst, realFirst, asciiStart,
+               asciiText, realText] = *this;
+        watchMembers(f, asciiCount, asciiList, asciiListGuard, asciiLen, asciiLenGuard, asciiBuf,
+                     realCount, realList, realListGuard, realVal, realValGuard, asciiFirst,
+                     realFirst, asciiStart, asciiText, realText);
     }
 
     void emptyAscii() { AsciiCnt = 0; }
@@ -158,6 +161,7 @@ private:
     template <size_t Capacity>
     struct KeptText {
         static_assert(Capacity >= kShortString);
+        static constexpr bool kNoGuards = true;
         std::array<char16_t, Capacity> chars{};
         uint8_t size = 0;  // 0: not made yet, else length + 1
 

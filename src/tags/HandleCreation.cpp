@@ -5,13 +5,12 @@
 #include <array>
 
 #include "hostlink/HostBuffers.h"
-#include "tags/TagReading.h"
 #include "tags/ValueFetch.h"
 
 namespace vantry {
 namespace {
 
-using MessageBuffer = HostBuffer<255>;
+using MessageBuffer = HostMessage;
 
 struct Creation {
     int16_t status = 0;    // the read status: 0, or what stopped the creation
@@ -35,7 +34,7 @@ Creation createHandles(Page& page, HostLink& host, HostScratch& scratch, Message
         const TagTable::PendingRun run = page.tags.pending();
         const int16_t asked = std::min<int16_t>(run.count, kCreateBatch);
         int16_t count = asked;
-        HostText& text = scratch.texts[0].put(u"ABCDEFG");
+        HostText& text = scratch.tagText().put(u"ABCDEFG");
         int32_t textLen = text.length();
         c.status = host.hchcrea(page.link.detailSlot(), &count, run.ids, run.uses, run.extras,
                                 text.data(), &textLen, msg.data(), &c.problems, statuses.data(),
@@ -87,7 +86,7 @@ std::optional<BStr> createPendingHandles(Page& page, HostLink& host, HostScratch
     if (c.problems >= 1) return u"%" + msg.whole();
 
     for (int16_t i = 1; i <= c.done; ++i)
-        sortIntoFetchLists(page, static_cast<int16_t>(createdBefore + i));
+        page.sortIntoFetchLists(static_cast<int16_t>(createdBefore + i));
     fetchNewValues(page, host, scratch);
     return std::nullopt;
 }

@@ -64,20 +64,6 @@ namespace {
 
 }  // namespace
 
-void sortIntoFetchLists(Page& page, int16_t handle) {
-    if (handle < 1 || handle > kTagEntries) return;
-    switch (page.tags.use(handle)) {
-        case kAsciiUse:
-            page.cache.appendAscii(handle);
-            break;
-        case kRealUse:
-            page.cache.appendReal(handle);
-            break;
-        default:
-            break;
-    }
-}
-
 __attribute__((no_stack_protector))
 BStr readTag(Page& page, HostLink& host, HostScratch& scratch, int16_t handle) {
     if (handle < 1 || handle > page.tags.count()) return kInvalidEntry;

@@ -1,5 +1,6 @@
-// Reading a tag's value: handle creation for newly registered tags, the batch fetch of their
-// values into the cache, answers from the cache, and single reads of what it does not hold.
+// Reading a tag's value: the answer from the cache, else after creating the handles of newly
+// registered tags (HandleCreation) and fetching their values (ValueFetch), else a single read
+// (SingleRead) of what the cache does not hold.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,7 @@
 
 namespace vantry {
 
-constexpr int16_t kAsciiUse = 1;
-constexpr int16_t kRealUse = 2;
-constexpr int16_t kCreateBatch = 400;  // tags per hchcrea call
-
 // The value of tag `handle` as text, or a failure text beginning with "%".
 BStr readTag(Page& page, HostLink& host, HostScratch& scratch, int16_t handle);
-
-// Puts a tag into the fetch list of its kind (ASCII or real); other kinds go into neither.
-void sortIntoFetchLists(Page& page, int16_t handle);
 
 }  // namespace vantry

@@ -7,12 +7,12 @@ namespace vantry {
 int16_t registerTag(Page& page, HostLink& host, HostScratch& scratch, const BStr& name,
                     int16_t detail, int16_t use, int16_t extra) {
     if (page.tags.full()) return -4;
-    HostText& copy = scratch.texts[0].put(name);  // a name too long for it changes nothing
+    HostText& copy = scratch.tagText().put(name);  // a name too long for it changes nothing
     int16_t nameLen = static_cast<int16_t>(copy.length());
 
     page.link.requestDetail(detail);
 
-    HostBuffer<255>& msg = scratch.nameMsg.clear();
+    HostMessage& msg = scratch.nameMsg.clear();
     int16_t msgLen = 0;
     int16_t status = host.hcnm2id(copy.data(), &nameLen, msg.data(), &msgLen,
                                   page.tags.nextId(), page.link.node());

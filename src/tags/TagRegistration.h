@@ -11,9 +11,6 @@
 
 namespace vantry {
 
-constexpr int16_t kSumUse = 4096;   // sum tag: reads answer "SUM USE OK"
-constexpr int16_t kSumExtra = 30;   // the extra value stored with a sum tag
-
 // The registration proper on a page in use: the new handle (1 to 1200), -4 for a full page,
 // -1 when the library refused the name with a status, -2 when it answered with a message.
 int16_t registerTag(Page& page, HostLink& host, HostScratch& scratch, const BStr& name,

@@ -10,11 +10,11 @@ BStr writeTag(const Page& page, HostLink& host, HostScratch& scratch, const BStr
     if (handle <= 0 || handle > page.tags.created()) return kInvalidEntry;
     const int32_t node = page.link.node();
 
-    HostText& value = scratch.texts[0].put(data);
+    HostText& value = scratch.tagText().put(data);
     int32_t valueLen = value.length();
-    HostBuffer<120>& err = scratch.putErr.clear();
+    ShortMessage& err = scratch.putErr.clear();
     int16_t errLen = 0;
-    HostBuffer<120>& reply = scratch.putReply.clear();
+    ShortMessage& reply = scratch.putReply.clear();
     int16_t replyLen = 0;
     // Handed over by reference: the failure text shows the handle as the library left it.
     int16_t tagHandle = handle;

@@ -1,7 +1,6 @@
 #include "tags/UpdatePolling.h"
 
 #include "model/Results.h"
-#include "tags/TagReading.h"
 #include "tags/ValueFetch.h"
 
 namespace vantry {
@@ -25,64 +24,75 @@ bool startUpdateCall(Page& page, int16_t& result) {
     return true;
 }
 
+namespace {
+
+// Whether the host reports the page's link cut (a block), asked without waiting.
+bool linkCut(HostLink& host, int32_t node) {
+    host.ClearWaitTime(node);
+    const int16_t block = host.quick_get_block(node);
+    host.SetWaitTime(node);
+    return block > 0;
+}
+
+// Takes the changed handles the host delivers into the page's queue: the status of the call.
+int16_t receiveUpdates(Page& page, HostLink& host, HostScratch& scratch, int32_t node) {
+    scratch.updateScratch.items.fill(0);
+    int16_t maxCount = kUpdateBatch;
+    int16_t claimed = 0;
+    const int16_t status = page.updates.receive(
+        [&](int16_t* count, int16_t* list) {
+            return host.hcqupdt(&maxCount, count, list, scratch.updateScratch.data(), node);
+        },
+        claimed);
+    // Only a partial delivery means the host's signal can be cleared; with 400 (or a
+    // library that claims more) the next poll collects the rest.
+    if (claimed < kUpdateBatch) host.ClearWaitDone(node);
+    return status;
+}
+
+// Fetches the values of the delivered handles into the cache: 0, or the negated status
+// that stopped a fetch.
+int16_t fetchDelivered(Page& page, HostLink& host, HostScratch& scratch) {
+    const int16_t delivered = page.updates.count();
+    for (int16_t i = 0; i < delivered; ++i)
+        page.sortIntoFetchLists(page.updates.entries()[static_cast<size_t>(i)]);
+
+    ValueCache& cache = page.cache;
+    try {
+        if (cache.asciiCount() > 0) {
+            const int16_t s = FetchAsciiValues(page, host, scratch);
+            if (s != 0) {
+                cache.emptyReal();  // its values were not fetched
+                return negated(s);
+            }
+        }
+        if (cache.realCount() > 0) {
+            const int16_t s = FetchRealValues(page, host);
+            if (s != 0) return negated(s);
+        }
+    } catch (...) {
+        // The delivered handles stay queued; their values come by single reads.
+        cache.emptyBoth();
+        throw;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int16_t PollUpdates(Page& page, HostLink& host, HostScratch& scratch) {
     if (page.tags.created() <= 0) return 0;
     const int32_t node = page.link.node();
-    int16_t failure = 0;
-
-    host.ClearWaitTime(node);
-    int16_t block = host.quick_get_block(node);
-    host.SetWaitTime(node);
-
-    if (block > 0) {
-        failure = -1;
+    int16_t failure = -1;
+    if (linkCut(host, node)) {
         page.link.lost();
     } else {
         if (host.WaitDone(node) == 0) return 0;
-
-        scratch.updateScratch.items.fill(0);
-        int16_t maxCount = kUpdateBatch;
-        int16_t claimed = 0;
-        int16_t status = page.updates.receive(
-            [&](int16_t* count, int16_t* list) {
-                return host.hcqupdt(&maxCount, count, list, scratch.updateScratch.data(), node);
-            },
-            claimed);
-        // Only a partial delivery means the host's signal can be cleared; with 400 (or a
-        // library that claims more) the next poll collects the rest.
-        if (claimed < kUpdateBatch) host.ClearWaitDone(node);
-
-        if (status != 0) {
-            failure = negated(status);
-        } else {
-            if (page.updates.empty()) return 0;
-
-            const int16_t delivered = page.updates.count();
-            for (int16_t i = 0; i < delivered; ++i)
-                sortIntoFetchLists(page, page.updates.entries()[static_cast<size_t>(i)]);
-
-            ValueCache& cache = page.cache;
-            try {
-                if (cache.asciiCount() > 0) {
-                    int16_t s = FetchAsciiValues(page, host, scratch);
-                    if (s != 0) {
-                        failure = negated(s);
-                        cache.emptyReal();  // its values were not fetched
-                    }
-                }
-                if (failure == 0 && cache.realCount() > 0) {
-                    int16_t s = FetchRealValues(page, host);
-                    if (s != 0) failure = negated(s);
-                }
-            } catch (...) {
-                // The delivered handles stay queued; their values come by single reads.
-                cache.emptyBoth();
-                throw;
-            }
-            if (failure == 0) return PopUpdate(page);
-        }
+        const int16_t status = receiveUpdates(page, host, scratch, node);
+        if (status == 0 && page.updates.empty()) return 0;
+        failure = status != 0 ? negated(status) : fetchDelivered(page, host, scratch);
+        if (failure == 0) return PopUpdate(page);
     }
-
     // Failure: every handle is queued again; the first one is dropped.
     QueueAllHandles(page);
     return failure;

@@ -10,51 +10,73 @@ namespace vantry {
 
 static_assert(decltype(HostScratch::values)::size == kValueBufSize);
 
+namespace {
+
+// The characters that `returned` values from `first` on take in the value buffer. A negative
+// length is the library's fault: AutomationError (invalid argument).
+int32_t lengthSum(const AsciiFetchBuffers& list, int16_t first, int16_t returned) {
+    int32_t sum = 0;
+    for (int16_t i = first; i < first + returned; ++i) {
+        if (list.lengths[i] < 0) throw AutomationError::invalidArgument();
+        sum += list.lengths[i];
+    }
+    return sum;
+}
+
+// One hcgetas call for at most a batch of the list's handles from `done` on. Its status, or
+// kNoProgress for a count or lengths that cannot be true; else the values are in `values`.
+struct AsciiBatch {
+    int16_t status = 0;
+    int16_t returned = 0;
+    int32_t chars = 0;
+};
+
+AsciiBatch fetchAsciiBatch(HostLink& host, HostScratch& scratch, const AsciiFetchBuffers& list,
+                           int16_t done, int32_t node) {
+    const int16_t n = std::min<int16_t>(static_cast<int16_t>(list.count - done), kAsciiBatch);
+    int16_t count = n;
+    int32_t bufSize = kValueBufSize;
+    AsciiBatch batch;
+    batch.status = host.hcgetas(&count, &bufSize, list.handles + done, scratch.statuses.data(),
+                                &batch.returned, scratch.values.data(), list.lengths + done, node);
+    if (batch.status != 0) return batch;
+    if (batch.returned < 1 || batch.returned > n) {
+        batch.status = kNoProgress;
+        return batch;
+    }
+    batch.chars = lengthSum(list, done, batch.returned);
+    // Lengths that add up to more than the buffer holds cannot all be true: the values after
+    // the cut would be read from another tag's place. The call counts as failed, and each tag
+    // is read singly.
+    if (batch.chars > kValueBufSize) batch.status = kNoProgress;
+    return batch;
+}
+
+}  // namespace
+
 int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch) {
-    auto& statuses = scratch.statuses.items;
-    statuses.fill(0);
-    HostBuffer<kValueBufSize>& values = scratch.values.clear();
+    scratch.statuses.items.fill(0);
+    scratch.values.clear();
     const int32_t node = page.link.node();
 
     return page.cache.fetchAscii([&](const AsciiFetchBuffers& list) {
         int32_t collected = 0;  // characters appended so far; only the first 20000 are kept
         int16_t done = 0;
         int16_t status = 0;
-        while (done < list.count) {
-            const int16_t n = std::min<int16_t>(list.count - done, kAsciiBatch);
-            int16_t count = n;
-            int32_t bufSize = kValueBufSize;
-            int16_t returned = 0;
-            status = host.hcgetas(&count, &bufSize, list.handles + done, statuses.data(),
-                                  &returned, values.data(), list.lengths + done, node);
+        while (done < list.count && status == 0) {
+            const AsciiBatch batch = fetchAsciiBatch(host, scratch, list, done, node);
+            status = batch.status;
             if (status != 0) break;
-            if (returned < 1 || returned > n) {
-                status = kNoProgress;
-                break;
-            }
-
-            int32_t sum = 0;
-            for (int16_t i = done; i < done + returned; ++i) {
-                if (list.lengths[i] < 0) throw AutomationError::invalidArgument();
-                sum += list.lengths[i];
-            }
-            // Lengths that add up to more than the buffer holds cannot all be true: the
-            // values after the cut would be read from another tag's place. The call counts
-            // as failed, and each tag is read singly.
-            if (sum > kValueBufSize) {
-                status = kNoProgress;
-                break;
-            }
-            const auto take = static_cast<size_t>(sum);
             if (collected < kAsciiBufSize) {
-                size_t room = static_cast<size_t>(kAsciiBufSize - collected);
-                std::memcpy(list.text + collected, values.data(), std::min(take, room));
+                const auto room = static_cast<size_t>(kAsciiBufSize - collected);
+                std::memcpy(list.text + collected, scratch.values.data(),
+                            std::min(static_cast<size_t>(batch.chars), room));
             }
-            collected += static_cast<int32_t>(take);
-            done += returned;
+            collected += batch.chars;
+            done = static_cast<int16_t>(done + batch.returned);
         }
         // Blanks after the last value, also after a failure (the list is emptied then).
-        int32_t kept = std::min(collected, kAsciiBufSize);
+        const int32_t kept = std::min(collected, kAsciiBufSize);
         std::fill(list.text + kept, list.text + kAsciiBufSize, ' ');
         return status;
     });

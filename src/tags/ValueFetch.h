@@ -10,13 +10,6 @@
 
 namespace vantry {
 
-// The status that stands for a call that succeeded without making progress (a returned or
-// batch count outside what was asked), so that a loop over it ends as after a failure.
-constexpr int16_t kNoProgress = 32767;
-
-constexpr int16_t kAsciiBatch = 100;      // handles per hcgetas call
-constexpr int16_t kValueBufSize = 600;    // characters of a value buffer
-
 // Reads the values of the whole ASCII fetch list into the cache, in calls of at
 // most 100 handles. 0, or the status that stopped it; the list is then empty. A negative
 // length from the library empties the list and raises AutomationError (invalid argument).

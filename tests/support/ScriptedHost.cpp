@@ -131,6 +131,48 @@ size_t position(const std::vector<std::string_view>& names, std::string_view ent
     throw std::logic_error(std::string(entry) + " records no " + std::string(parameter));
 }
 
+// The argument names of every entry point, as the one entry list writes them.
+std::vector<std::string_view> argumentsOf(std::string_view entry) {
+    static const std::vector<std::pair<std::string_view, std::string_view>> rows = {
+#define VANTRY_ARGUMENT_NAMES(name, params, args, node) {#name, #args},
+        VANTRY_HOST_ENTRIES(VANTRY_ARGUMENT_NAMES)
+#undef VANTRY_ARGUMENT_NAMES
+    };
+    std::vector<std::string_view> names;
+    for (const auto& [name, args] : rows) {
+        if (name != entry) continue;
+        std::string_view rest = args.substr(1, args.size() - 2);  // inside the parentheses
+        while (!rest.empty()) {
+            const size_t comma = rest.find(',');
+            std::string_view one = rest.substr(0, comma);
+            while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+            names.push_back(one);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> recordNamesOutsideTheEntryList() {
+    std::vector<std::string> strays;
+    for (const RecordNames& record : recordNames()) {
+        const std::vector<std::string_view> args = argumentsOf(record.entry);
+        auto check = [&](std::string_view name) {
+            if (std::find(args.begin(), args.end(), name) == args.end())
+                strays.push_back(std::string(record.entry) + "." + std::string(name));
+        };
+        // GetNodeNdx takes nothing: its record keeps the node it answers.
+        if (record.entry != "GetNodeNdx")
+            for (std::string_view name : record.ints) check(name);
+        for (std::string_view name : record.addresses) check(name);
+    }
+    return strays;
+}
+
+namespace {
+
 const RecordNames& namesOf(std::string_view entry) {
     for (const RecordNames& n : recordNames())
         if (n.entry == entry) return n;
@@ -147,6 +189,13 @@ const T& at(const std::vector<T>& items, size_t i, std::string_view entry) {
 
 int32_t HostCall::in(std::string_view parameter) const {
     return at(ints, position(namesOf(entry).ints, entry, parameter), entry);
+}
+
+NamedInts HostCall::ins() const {
+    NamedInts named;
+    const auto& names = namesOf(entry).ints;
+    for (size_t i = 0; i < names.size(); ++i) named[std::string(names[i])] = at(ints, i, entry);
+    return named;
 }
 
 int32_t HostCall::out(std::string_view parameter) const {

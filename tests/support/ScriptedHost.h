@@ -15,6 +15,9 @@
 
 namespace vantry::testing {
 
+// Scalar arguments by parameter name.
+using NamedInts = std::map<std::string, int32_t>;
+
 struct HostCall {
     std::string entry;                // entry point name
     int32_t node = 0;                 // the node argument (0 for the node-less entry points)
@@ -32,6 +35,8 @@ struct HostCall {
     int32_t out(std::string_view parameter) const;
     const std::string& buffer(std::string_view parameter) const;
     const void* address(std::string_view parameter) const;
+    // Every named scalar as handed in: compared whole, a scalar left out or added shows.
+    NamedInts ins() const;
 };
 
 class ScriptedHost : public HostLink {
@@ -85,6 +90,10 @@ private:
     int16_t answered(const HostCall& call, int16_t status);  // runs afterCall, gives the status
     HostCall scratch_;
 };
+
+// The names of the scripted host's records that are no argument of their entry point in the
+// one entry list (HostLinkEntries.h): none, while the two agree.
+std::vector<std::string> recordNamesOutsideTheEntryList();
 
 // Writes `text` into a library buffer of `size` and sets the length, as a library would.
 void writeText(char* buffer, size_t size, int16_t* length, std::string_view text);

@@ -58,7 +58,7 @@ TEST_F(PagesTest, FirstNewPageConnectsPageZero) {
     EXPECT_EQ(open.in("mode"), 81);  // the mode constant
     EXPECT_EQ(open.in("msgLen"), 0);   // message length before the call
     EXPECT_EQ(open.buffer("connect"), "plant=demo");
-    EXPECT_EQ(host.last("hchdele").ints, (std::vector<int32_t>{0}));
+    EXPECT_EQ(host.last("hchdele").ins(), (NamedInts{{"count", 0}}));
     EXPECT_EQ(db->GetLastErrMsg(), u"Last Open OK");
     EXPECT_EQ(pages().count(), 1);
     EXPECT_TRUE(pages()[0].link.isOpen());
@@ -279,7 +279,7 @@ TEST_F(PagesTest, UserChangeGoesWithEveryNewConnection) {
     EXPECT_EQ(db->BeUser(u"PLANT", u"operator"), u"Set");
     ASSERT_EQ(db->NewPage(), 0);
     const HostCall& user = host.last("hcbeuser");
-    EXPECT_EQ(user.ints, (std::vector<int32_t>{5, 8, 0}));
+    EXPECT_EQ(user.ins(), (NamedInts{{"domainLen", 5}, {"userLen", 8}, {"msgLen", 0}}));
     EXPECT_EQ(user.buffer("domain"), "PLANT");
     EXPECT_EQ(user.buffer("user"), "operator");
     EXPECT_EQ(user.node, 1);
@@ -417,6 +417,35 @@ TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(pages()[0].tags.count(), 0);
     EXPECT_EQ(pages()[0].tags.created(), 0);
+}
+
+// The table's answer for each page through its life, and a cleanup that the library breaks
+// off (a throwing call) leaving the page neither Ready nor lost track of.
+TEST_F(PagesTest, PageStatesFollowThePageThroughItsLife) {
+    EXPECT_EQ(pages().state(0), PageState::Free);
+    ASSERT_EQ(db->NewPage(), 0);
+    EXPECT_EQ(pages().state(0), PageState::Ready);
+    makeInUse(0);
+    EXPECT_EQ(pages().state(0), PageState::InUse);
+    EXPECT_EQ(db->PageDone(0), 0);
+    EXPECT_EQ(pages().state(0), PageState::Ready);
+
+    makeInUse(0);
+    host.beforeCall = [](std::string_view entry) {
+        if (entry == "hchdele") throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
+    };
+    EXPECT_THROW(db->PageDone(0), AutomationError);
+    host.beforeCall = nullptr;
+    EXPECT_EQ(pages().state(0), PageState::Closed);  // its node kept, to be ended first
+    EXPECT_EQ(pages()[0].link.node(), 1);
+    host.clearCalls();
+    EXPECT_EQ(db->NewPage(), 0);
+    EXPECT_EQ(host.entries(), (Strings{"hctintr", "GetNodeNdx", "hciintr", "hchdele"}));
+    EXPECT_EQ(pages().state(0), PageState::Ready);
+
+    db->DBClose(0);
+    EXPECT_EQ(pages().state(0), PageState::Closed);
+    EXPECT_EQ(pages().state(1), PageState::Free);
 }
 
 TEST_F(PagesTest, PageDoneForgetsTagsAndKeepsTheConnection) {

@@ -12,6 +12,8 @@
 namespace vantry {
 namespace {
 
+using testing::NamedInts;
+
 using testing::writeText;
 
 std::string blanksAfter(const std::string& text, size_t size) {
@@ -57,7 +59,9 @@ TEST_F(GetChoiceTest, PresetsTheChoiceBufferWithTheCurrentChoice) {
         db.GetChoice(2, c.CurrentChoice, -1, 0);
         const auto& call = host.last("hchndnl");
         // handle, sub-handle, direction, choice length, error-text length
-        EXPECT_EQ(call.ints, (std::vector<int32_t>{2, 0, -1, c.choiceLen, 0}));
+        EXPECT_EQ(call.ins(),
+                  (NamedInts{{"handle", 2}, {"subHandle", 0}, {"direction", -1},
+                             {"choiceLen", c.choiceLen}, {"errLen", 0}}));
         EXPECT_EQ(call.buffer("choice"), c.buffer);
         EXPECT_EQ(call.buffer("err"), std::string(120, '\0'));
     }
@@ -135,7 +139,9 @@ TEST_F(EntryPromptTest, HandsTheLibraryTheWhateverPreset) {
     db.EntryPrompt(3, 0);
     const auto& call = host.last("hcientr");
     // handle, sub-handle, first number, prompt length, second number
-    EXPECT_EQ(call.ints, (std::vector<int32_t>{3, 0, 0, 0, 0}));
+    EXPECT_EQ(call.ins(),
+              (NamedInts{{"handle", 3}, {"subHandle", 0}, {"number1", 0},
+                         {"promptLen", 0}, {"number2", 0}}));
     EXPECT_EQ(call.buffer("prompt"), blanksAfter("Whatever", 80));
 }
 
@@ -143,7 +149,9 @@ TEST_F(EntryPromptTest, ThePrivateFormPassesItsSubHandle) {
     const PageTable& pages = DBInterfaceProbe::pages(db);
     auto scratch = std::make_unique<HostScratch>();
     entryPrompt(pages[0], host, *scratch, 2, 9);
-    EXPECT_EQ(host.last("hcientr").ints, (std::vector<int32_t>{2, 9, 0, 0, 0}));
+    EXPECT_EQ(host.last("hcientr").ins(),
+              (NamedInts{{"handle", 2}, {"subHandle", 9}, {"number1", 0},
+                         {"promptLen", 0}, {"number2", 0}}));
     EXPECT_EQ(entryPrompt(pages[1], host, *scratch, 1, 9), u"%Invalid Handle");
 }
 

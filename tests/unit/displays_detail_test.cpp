@@ -9,6 +9,8 @@
 namespace vantry {
 namespace {
 
+using testing::NamedInts;
+
 using testing::writeText;
 
 using SetDetailTest = DisplaysTest;
@@ -36,8 +38,12 @@ TEST_F(SetDetailTest, HandsTheLibraryThreeEmptyBuffersAndTheSubHandle) {
     db.doSetDetail(3, -7, 0);
     ASSERT_EQ(host.count("hcxdodo"), 2u);
     // handle, sub-handle, error-text length, reply length, third text length
-    EXPECT_EQ(host.calls[0].ints, (std::vector<int32_t>{2, 0, 0, 0, 0}));
-    EXPECT_EQ(host.calls[1].ints, (std::vector<int32_t>{3, -7, 0, 0, 0}));
+    EXPECT_EQ(host.calls[0].ins(),
+              (NamedInts{{"handle", 2}, {"subHandle", 0}, {"errLen", 0},
+                         {"replyLen", 0}, {"thirdLen", 0}}));
+    EXPECT_EQ(host.calls[1].ins(),
+              (NamedInts{{"handle", 3}, {"subHandle", -7}, {"errLen", 0},
+                         {"replyLen", 0}, {"thirdLen", 0}}));
     for (const auto& call : host.calls) {
         ASSERT_EQ(call.buffers.size(), 3u);
         for (const auto& buffer : call.buffers) EXPECT_EQ(buffer, std::string(255, '\0'));

@@ -10,6 +10,8 @@
 namespace vantry {
 namespace {
 
+using testing::NamedInts;
+
 using testing::HostCall;
 using testing::writeText;
 
@@ -24,10 +26,10 @@ TEST_F(MoveTagsTest, LooksUpBothNamesThenMovesThePair) {
     const HostCall& from = host.calls[0];
     const HostCall& to = host.calls[1];
     const HostCall& move = host.calls[2];
-    EXPECT_EQ(from.ints, (std::vector<int32_t>{9, 0}));  // name length, message length
+    EXPECT_EQ(from.ins(), (NamedInts{{"nameLen", 9}, {"msgLen", 0}}));
     EXPECT_EQ(from.buffer("name"), "FIC101.PV");
     EXPECT_EQ(from.buffer("msg"), std::string(255, '\0'));
-    EXPECT_EQ(to.ints, (std::vector<int32_t>{5, 0}));
+    EXPECT_EQ(to.ins(), (NamedInts{{"nameLen", 5}, {"msgLen", 0}}));
     EXPECT_EQ(to.buffer("name"), "TANK2");
     for (const HostCall* call : {&from, &to, &move}) EXPECT_EQ(call->node, kNode0);
 
@@ -35,7 +37,7 @@ TEST_F(MoveTagsTest, LooksUpBothNamesThenMovesThePair) {
     const auto* fromId = static_cast<const uint8_t*>(from.address("tagId"));
     EXPECT_EQ(to.address("tagId"), fromId + 8);
     EXPECT_EQ(move.address("tagIdPair"), fromId);
-    EXPECT_EQ(move.ints, (std::vector<int32_t>{3, 1}));  // detail, count
+    EXPECT_EQ(move.ins(), (NamedInts{{"detail", 3}, {"count", 1}}));
     EXPECT_EQ(move.ids, (std::vector<TagIdBlock>{idOf(1), idOf(2)}));
 }
 
@@ -58,7 +60,7 @@ TEST_F(MoveTagsTest, BothLookupsShareOneMessageBufferAndLength) {
         const HostCall& from = host.calls[0];
         const HostCall& to = host.calls[1];
         EXPECT_EQ(to.address("msg"), from.address("msg"));
-        EXPECT_EQ(to.ints, (std::vector<int32_t>{1, leftLen}));
+        EXPECT_EQ(to.ins(), (NamedInts{{"nameLen", 1}, {"msgLen", leftLen}}));
         EXPECT_EQ(to.buffer("msg"), "stale text" + std::string(245, '\0'));
     }
 }

@@ -19,7 +19,7 @@ class TagPageTest : public ::testing::Test {
 protected:
     static constexpr int32_t kNode = 3;
 
-    // Also starts a test case afresh: a new object over a new scripted host.
+    // A new object over a new scripted host, with page 0 connected.
     void SetUp() override {
         db.reset();
         tp = testing::TestPlatform{};

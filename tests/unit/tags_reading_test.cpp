@@ -10,6 +10,7 @@ namespace {
 
 using TagReading = TagPageTest;
 using testing::HostCall;
+using testing::NamedInts;
 
 // 600 ASCII, 300 real and 100 sum tags, interleaved.
 std::vector<int16_t> thousandTags() {
@@ -38,68 +39,79 @@ std::vector<const HostCall*> callsOf(const testing::ScriptedHost& host, std::str
     return out;
 }
 
-TEST_F(TagReading, FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache) {
-    struct Case {
-        const char* name;
-        int16_t maxReturned;  // values the library gives per hcgetas call
+struct ThousandTagsReadCase {
+    const char* name;
+    int16_t maxReturned;  // values the library gives per hcgetas call
+};
+std::vector<ThousandTagsReadCase> thousandTagsReadCases() {
+    return {
+        {"whole calls", 100},
+        {"partial calls", 37},
     };
-    for (Case c : {Case{"whole calls", 100}, Case{"partial calls", 37}}) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* count, int32_t* bufSize,
-                                                         int16_t* handles, int16_t* statuses,
-                                                         int16_t* returned, char* values,
-                                                         int16_t* lengths, int32_t node) {
-            int16_t asked = std::min(*count, c.maxReturned);
-            int16_t s = inner(&asked, bufSize, handles, statuses, returned, values, lengths, node);
-            return s;
-        };
-        const auto uses = thousandTags();
-        addTags(uses);
-        host().clearCalls();
-
-        EXPECT_EQ(db->GetTag(1, page), u"A1");
-
-        auto creates = callsOf(host(), "hchcrea");
-        ASSERT_EQ(creates.size(), 3u);
-        const int16_t batch[] = {400, 400, 200};
-        const int32_t firstId[] = {1, 401, 801};
-        for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(creates[i]->in("count"), batch[i]);
-            EXPECT_EQ(firstIdBits(*creates[i]), firstId[i]);
-            EXPECT_EQ(creates[i]->buffer("text"), "ABCDEFG");
-            EXPECT_EQ(creates[i]->in("textLen"), 7);
-            EXPECT_EQ(creates[i]->node, kNode);
-            // One message buffer and one status array for the whole read.
-            EXPECT_EQ(creates[i]->address("msg"), creates[0]->address("msg"));
-            EXPECT_EQ(creates[i]->address("statuses"), creates[0]->address("statuses"));
-        }
-
-        std::vector<int16_t> asciiTags;
-        for (int16_t h = 1; h <= 1000; ++h)
-            if (uses[h - 1] == 1) asciiTags.push_back(h);
-        auto reads = callsOf(host(), "hcgetas");
-        EXPECT_GE(reads.size(), 6u);
-        std::vector<int16_t> fetched;
-        for (const auto* r : reads) {
-            EXPECT_LE(r->in("count"), 100);
-            EXPECT_EQ(r->in("bufSize"), 600);
-            ASSERT_GE(r->out("returned"), 1);
-            // Every call starts with the first handle that has no value yet.
-            ASSERT_LT(fetched.size(), asciiTags.size());
-            EXPECT_EQ(r->handles[0], asciiTags[fetched.size()]);
-            fetched.insert(fetched.end(), r->handles.begin(), r->handles.begin() + r->out("returned"));
-        }
-        EXPECT_EQ(fetched, asciiTags);
-        ASSERT_EQ(host().count("hcgetre"), 1u);
-        EXPECT_EQ(host().last("hcgetre").in("count"), 300);
-        EXPECT_EQ(state().tags.created(), 1000);
-
-        host().clearCalls();
-        for (int16_t h = 1; h <= 1000; ++h) ASSERT_EQ(db->GetTag(h, page), expectedValue(h, uses[h - 1])) << h;
-        EXPECT_TRUE(host().calls.empty());
-    }
 }
+
+class FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache
+    : public TagReading, public ::testing::WithParamInterface<ThousandTagsReadCase> {};
+
+TEST_P(FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache, Holds) {
+    const ThousandTagsReadCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* count, int32_t* bufSize,
+                                                     int16_t* handles, int16_t* statuses,
+                                                     int16_t* returned, char* values,
+                                                     int16_t* lengths, int32_t node) {
+        int16_t asked = std::min(*count, c.maxReturned);
+        int16_t s = inner(&asked, bufSize, handles, statuses, returned, values, lengths, node);
+        return s;
+    };
+    const auto uses = thousandTags();
+    addTags(uses);
+    host().clearCalls();
+
+    EXPECT_EQ(db->GetTag(1, page), u"A1");
+
+    auto creates = callsOf(host(), "hchcrea");
+    ASSERT_EQ(creates.size(), 3u);
+    const int16_t batch[] = {400, 400, 200};
+    const int32_t firstId[] = {1, 401, 801};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(creates[i]->in("count"), batch[i]);
+        EXPECT_EQ(firstIdBits(*creates[i]), firstId[i]);
+        EXPECT_EQ(creates[i]->buffer("text"), "ABCDEFG");
+        EXPECT_EQ(creates[i]->in("textLen"), 7);
+        EXPECT_EQ(creates[i]->node, kNode);
+        // One message buffer and one status array for the whole read.
+        EXPECT_EQ(creates[i]->address("msg"), creates[0]->address("msg"));
+        EXPECT_EQ(creates[i]->address("statuses"), creates[0]->address("statuses"));
+    }
+
+    std::vector<int16_t> asciiTags;
+    for (int16_t h = 1; h <= 1000; ++h)
+        if (uses[h - 1] == 1) asciiTags.push_back(h);
+    auto reads = callsOf(host(), "hcgetas");
+    EXPECT_GE(reads.size(), 6u);
+    std::vector<int16_t> fetched;
+    for (const auto* r : reads) {
+        EXPECT_LE(r->in("count"), 100);
+        EXPECT_EQ(r->in("bufSize"), 600);
+        ASSERT_GE(r->out("returned"), 1);
+        // Every call starts with the first handle that has no value yet.
+        ASSERT_LT(fetched.size(), asciiTags.size());
+        EXPECT_EQ(r->handles[0], asciiTags[fetched.size()]);
+        fetched.insert(fetched.end(), r->handles.begin(), r->handles.begin() + r->out("returned"));
+    }
+    EXPECT_EQ(fetched, asciiTags);
+    ASSERT_EQ(host().count("hcgetre"), 1u);
+    EXPECT_EQ(host().last("hcgetre").in("count"), 300);
+    EXPECT_EQ(state().tags.created(), 1000);
+
+    host().clearCalls();
+    for (int16_t h = 1; h <= 1000; ++h) ASSERT_EQ(db->GetTag(h, page), expectedValue(h, uses[h - 1])) << h;
+    EXPECT_TRUE(host().calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TagReading, FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache,
+                         ::testing::ValuesIn(thousandTagsReadCases()));
 
 TEST_F(TagReading, NewRegistrationsReplaceTheCache) {
     createTags(thousandTags());
@@ -140,7 +152,11 @@ TEST_F(TagReading, SumAndOtherTagsGetHandlesButNoValueCalls) {
     EXPECT_EQ(db->GetTag(2, page), u"");
     EXPECT_EQ(host().entries(), std::vector<std::string>{"hchcrea"});
     EXPECT_EQ(host().last("hchcrea").handles, (std::vector<int16_t>{4096, 7}));
-    EXPECT_EQ(host().last("hchcrea").ints, (std::vector<int32_t>{0, 2, 7, 0, 30, 0}));
+    const HostCall& create = host().last("hchcrea");
+    EXPECT_EQ(create.ins(), (NamedInts{{"detail", 0}, {"count", 2}, {"textLen", 7}, {"problems", 0}}));
+    // After the scalars, the extras handed in, one per tag.
+    EXPECT_EQ(std::vector<int32_t>(create.ints.begin() + 4, create.ints.end()),
+              (std::vector<int32_t>{30, 0}));
     EXPECT_EQ(state().tags.created(), 2);
 }
 
@@ -232,49 +248,57 @@ TEST_F(TagReading, FailedFetchOnFirstReadFallsBackToASingleRead) {
     EXPECT_EQ(state().cache.asciiCount(), 0);
 }
 
-TEST_F(TagReading, FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch) {
-    struct Case {
-        int32_t firstId;
-        int16_t tags;
-        int16_t failingCall;  // 1-based hchcrea call that fails
-        int16_t asked;
-        const char16_t* text;
-        int16_t created;      // batches the library accepted before the failing one
-    };
-    const Case cases[] = {
+struct FailedCreationCase {
+    int32_t firstId;
+    int16_t tags;
+    int16_t failingCall;  // 1-based hchcrea call that fails
+    int16_t asked;
+    const char16_t* text;
+    int16_t created;      // batches the library accepted before the failing one
+};
+std::vector<FailedCreationCase> failedCreationCases() {
+    const FailedCreationCase cases[] = {
         {77, 3, 1, 1, u"%3-HCREA-77", 0},
         {77, 3, 1, 3, u"%3-HCREA-79", 0},
         {-5, 1, 1, 1, u"%3-HCREA--5", 0},
         {1, 500, 2, 450, u"%3-HCREA-450", 400},
         {1, 900, 3, 2, u"%3-HCREA-2", 800},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        SetUp();
-        host().nextTagId = c.firstId;
-        addTags(c.tags, 1);
-        host().clearCalls();
-        int calls = 0;
-        host().on.hchcrea = [&](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
-                               char*, int16_t*, int16_t*, int32_t) {
-            return int16_t(++calls == c.failingCall ? 21 : 0);
-        };
-        EXPECT_EQ(db->GetTag(c.asked, page), c.text);
-        // The library numbered the accepted batches' handles 1 to `created`: they count.
-        EXPECT_EQ(state().tags.created(), c.created);
-        EXPECT_EQ(state().cache.asciiCount(), 0);
-        EXPECT_EQ(host().count("hcgetas"), 0u);
-
-        host().clearCalls();
-        host().on.hchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
-                              char*, int16_t*, int16_t*, int32_t) { return int16_t(0); };
-        db->GetTag(c.asked, page);
-        const HostCall& retry = host().calls.at(0);
-        EXPECT_EQ(firstIdBits(retry), c.firstId + c.created);  // on from the failing batch
-        EXPECT_EQ(retry.in("count"), std::min<int16_t>(c.tags - c.created, 400));
-        EXPECT_EQ(state().tags.created(), c.tags);
-    }
+    return {std::begin(cases), std::end(cases)};
 }
+
+class FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch
+    : public TagReading, public ::testing::WithParamInterface<FailedCreationCase> {};
+
+TEST_P(FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch, Holds) {
+    const FailedCreationCase& c = GetParam();
+    SCOPED_TRACE(c.text);
+    host().nextTagId = c.firstId;
+    addTags(c.tags, 1);
+    host().clearCalls();
+    int calls = 0;
+    host().on.hchcrea = [&](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
+                           char*, int16_t*, int16_t*, int32_t) {
+        return int16_t(++calls == c.failingCall ? 21 : 0);
+    };
+    EXPECT_EQ(db->GetTag(c.asked, page), c.text);
+    // The library numbered the accepted batches' handles 1 to `created`: they count.
+    EXPECT_EQ(state().tags.created(), c.created);
+    EXPECT_EQ(state().cache.asciiCount(), 0);
+    EXPECT_EQ(host().count("hcgetas"), 0u);
+
+    host().clearCalls();
+    host().on.hchcrea = [](int16_t*, int16_t*, void*, int16_t*, int16_t*, char*, int32_t*,
+                          char*, int16_t*, int16_t*, int32_t) { return int16_t(0); };
+    db->GetTag(c.asked, page);
+    const HostCall& retry = host().calls.at(0);
+    EXPECT_EQ(firstIdBits(retry), c.firstId + c.created);  // on from the failing batch
+    EXPECT_EQ(retry.in("count"), std::min<int16_t>(c.tags - c.created, 400));
+    EXPECT_EQ(state().tags.created(), c.tags);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagReading, FailedCreationNamesTheAskedTagAndGoesOnFromTheFailingBatch,
+                         ::testing::ValuesIn(failedCreationCases()));
 
 TEST_F(TagReading, CreationProblemsReturnTheWholeMessageBuffer) {
     addTags(thousandTags());
@@ -304,25 +328,38 @@ TEST_F(TagReading, CreationProblemsReturnTheWholeMessageBuffer) {
     EXPECT_EQ(state().tags.created(), 1000);
 }
 
-TEST_F(TagReading, ProblemsCountTheReportingBatchAsTheLibraryLeftIt) {
-    struct Case {
-        int16_t left;     // the batch count that the library leaves with its report
-        int16_t created;  // what then counts as created
+struct CreationProblemCase {
+    int16_t left;     // the batch count that the library leaves with its report
+    int16_t created;  // what then counts as created
+};
+std::vector<CreationProblemCase> creationProblemCases() {
+    return {
+        {150, 150},
+        {0, 0},
+        {-3, 0},
+        {900, 400},
     };
-    for (const Case& c : {Case{150, 150}, Case{0, 0}, Case{-3, 0}, Case{900, 400}}) {
-        SCOPED_TRACE(c.left);
-        SetUp();
-        addTags(500, 1);
-        host().on.hchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
-                               int32_t*, char*, int16_t* problems, int16_t*, int32_t) {
-            *count = c.left;
-            *problems = 1;
-            return int16_t(0);
-        };
-        EXPECT_EQ(db->GetTag(1, page)[0], u'%');
-        EXPECT_EQ(state().tags.created(), c.created);
-    }
 }
+
+class ProblemsCountTheReportingBatchAsTheLibraryLeftIt
+    : public TagReading, public ::testing::WithParamInterface<CreationProblemCase> {};
+
+TEST_P(ProblemsCountTheReportingBatchAsTheLibraryLeftIt, Holds) {
+    const CreationProblemCase& c = GetParam();
+    SCOPED_TRACE(c.left);
+    addTags(500, 1);
+    host().on.hchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
+                           int32_t*, char*, int16_t* problems, int16_t*, int32_t) {
+        *count = c.left;
+        *problems = 1;
+        return int16_t(0);
+    };
+    EXPECT_EQ(db->GetTag(1, page)[0], u'%');
+    EXPECT_EQ(state().tags.created(), c.created);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagReading, ProblemsCountTheReportingBatchAsTheLibraryLeftIt,
+                         ::testing::ValuesIn(creationProblemCases()));
 
 TEST_F(TagReading, PartialCreationContinuesWithTheFirstTagNotDealtWith) {
     addTags(500, 1);
@@ -381,30 +418,42 @@ TEST_F(TagReading, SingleReadLengthsFollowTheCuttingRule) {
 
 // The text buffer keeps its 20000 characters; a value that did not fit whole is not served
 // from it, but read from the host on every GetTag, so no value comes back cut or empty.
-TEST_F(TagReading, ValuesBeyondTheTextBufferAreReadSingly) {
-    struct Case {
-        size_t width;
-        int16_t lastWhole;  // list position
+struct WideValuesCase {
+    size_t width;
+    int16_t lastWhole;  // list position
+};
+std::vector<WideValuesCase> wideValuesCases() {
+    return {
+        {20, 999},
+        {30, 665},
+        {7, 1199},
     };
-    for (Case c : {Case{20, 999}, Case{30, 665}, Case{7, 1199}}) {
-        SCOPED_TRACE(c.width);
-        SetUp();
-        host().asciiValue = [&](int16_t h) { return std::string(c.width, static_cast<char>('a' + h % 26)); };
-        addTags(1200, 1);
-        db->GetTag(1, page);
-        for (int16_t k = 0; k < 1200; ++k) {
-            int16_t h = k + 1;
-            host().clearCalls();
-            ASSERT_EQ(db->GetTag(h, page), BStr(c.width, static_cast<char16_t>(u'a' + h % 26))) << k;
-            if (k <= c.lastWhole) {
-                ASSERT_TRUE(host().calls.empty()) << k;
-            } else {
-                ASSERT_EQ(host().entries(), std::vector<std::string>{"hcgetas"}) << k;
-                ASSERT_EQ(host().last("hcgetas").handles, std::vector<int16_t>{h}) << k;
-            }
+}
+
+class ValuesBeyondTheTextBufferAreReadSingly
+    : public TagReading, public ::testing::WithParamInterface<WideValuesCase> {};
+
+TEST_P(ValuesBeyondTheTextBufferAreReadSingly, Holds) {
+    const WideValuesCase& c = GetParam();
+    SCOPED_TRACE(c.width);
+    host().asciiValue = [&](int16_t h) { return std::string(c.width, static_cast<char>('a' + h % 26)); };
+    addTags(1200, 1);
+    db->GetTag(1, page);
+    for (int16_t k = 0; k < 1200; ++k) {
+        int16_t h = k + 1;
+        host().clearCalls();
+        ASSERT_EQ(db->GetTag(h, page), BStr(c.width, static_cast<char16_t>(u'a' + h % 26))) << k;
+        if (k <= c.lastWhole) {
+            ASSERT_TRUE(host().calls.empty()) << k;
+        } else {
+            ASSERT_EQ(host().entries(), std::vector<std::string>{"hcgetas"}) << k;
+            ASSERT_EQ(host().last("hcgetas").handles, std::vector<int16_t>{h}) << k;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TagReading, ValuesBeyondTheTextBufferAreReadSingly,
+                         ::testing::ValuesIn(wideValuesCases()));
 
 TEST_F(TagReading, RealValuesUseTheAutomationConversion) {
     const double values[] = {2.5, -2.5, 0.1 + 0.2, 1e15, 1.0 / 3, 0.0};
@@ -423,31 +472,43 @@ TEST_F(TagReading, TextsPassAsCodePageBytes) {
 
 // A library that breaks its promises ends the loops, never makes a read outside the tables,
 // and leaves a consistent cache.
-TEST_F(TagReading, MisbehavingLibraryEndsTheLoops) {
-    struct Case {
-        const char* name;
-        int16_t returned;  // what hcgetas claims for a batch of more than one handle
+struct MisbehaviourCase {
+    const char* name;
+    int16_t returned;  // what hcgetas claims for a batch of more than one handle
+};
+std::vector<MisbehaviourCase> misbehaviourCases() {
+    return {
+        {"no progress", 0},
+        {"negative count", -4},
+        {"more than asked", 101},
+        {"more than asked, small call", 10},
     };
-    for (Case c : {Case{"no progress", 0}, Case{"negative count", -4}, Case{"more than asked", 101},
-                   Case{"more than asked, small call", 10}}) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* count, int32_t* bufSize,
-                                                         int16_t* handles, int16_t* statuses,
-                                                         int16_t* returned, char* values,
-                                                         int16_t* lengths, int32_t node) {
-            int16_t s = inner(count, bufSize, handles, statuses, returned, values, lengths, node);
-            if (*count > 1) *returned = c.returned;
-            return s;
-        };
-        addTags(c.returned == 10 ? 5 : 150, 1);
-        host().clearCalls();
-        EXPECT_EQ(db->GetTag(2, page), u"A2");  // by a single read
-        EXPECT_EQ(host().count("hcgetas"), 2u);
-        EXPECT_EQ(host().last("hcgetas").in("count"), 1);
-        EXPECT_EQ(state().cache.asciiCount(), 0);
-    }
 }
+
+class MisbehavingLibraryEndsTheLoops
+    : public TagReading, public ::testing::WithParamInterface<MisbehaviourCase> {};
+
+TEST_P(MisbehavingLibraryEndsTheLoops, Holds) {
+    const MisbehaviourCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* count, int32_t* bufSize,
+                                                     int16_t* handles, int16_t* statuses,
+                                                     int16_t* returned, char* values,
+                                                     int16_t* lengths, int32_t node) {
+        int16_t s = inner(count, bufSize, handles, statuses, returned, values, lengths, node);
+        if (*count > 1) *returned = c.returned;
+        return s;
+    };
+    addTags(c.returned == 10 ? 5 : 150, 1);
+    host().clearCalls();
+    EXPECT_EQ(db->GetTag(2, page), u"A2");  // by a single read
+    EXPECT_EQ(host().count("hcgetas"), 2u);
+    EXPECT_EQ(host().last("hcgetas").in("count"), 1);
+    EXPECT_EQ(state().cache.asciiCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagReading, MisbehavingLibraryEndsTheLoops,
+                         ::testing::ValuesIn(misbehaviourCases()));
 
 // Lengths that add up to more than the value buffer would put every later value at another
 // tag's place: such a batch counts as failed, and each tag is read on its own.
@@ -469,22 +530,35 @@ TEST_F(TagReading, BatchLengthsBeyondTheValueBufferAreNotTrusted) {
     EXPECT_EQ(db->GetTag(3, page), u"A3");
 }
 
-TEST_F(TagReading, CreationWithoutProgressCountsAsFailed) {
-    for (int16_t left : {0, -1, 4, 32767}) {
-        SCOPED_TRACE(left);
-        SetUp();
-        addTags(3, 1);
-        host().clearCalls();
-        host().on.hchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
-                               int32_t*, char*, int16_t*, int16_t*, int32_t) {
-            *count = left;
-            return int16_t(0);
-        };
-        EXPECT_EQ(db->GetTag(1, page), u"%3-HCREA-1");
-        EXPECT_EQ(host().entries(), std::vector<std::string>{"hchcrea"});
-        EXPECT_EQ(state().tags.created(), 0);
-    }
+std::vector<int16_t> leftCountCases() {
+    return {
+        0,
+        -1,
+        4,
+        32767,
+    };
 }
+
+class CreationWithoutProgressCountsAsFailed
+    : public TagReading, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(CreationWithoutProgressCountsAsFailed, Holds) {
+    const int16_t left = GetParam();
+    SCOPED_TRACE(left);
+    addTags(3, 1);
+    host().clearCalls();
+    host().on.hchcrea = [&](int16_t*, int16_t* count, void*, int16_t*, int16_t*, char*,
+                           int32_t*, char*, int16_t*, int16_t*, int32_t) {
+        *count = left;
+        return int16_t(0);
+    };
+    EXPECT_EQ(db->GetTag(1, page), u"%3-HCREA-1");
+    EXPECT_EQ(host().entries(), std::vector<std::string>{"hchcrea"});
+    EXPECT_EQ(state().tags.created(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagReading, CreationWithoutProgressCountsAsFailed,
+                         ::testing::ValuesIn(leftCountCases()));
 
 TEST_F(TagReading, NegativeFetchedLengthRaisesAndKeepsTheCountOfCreatedHandles) {
     addTags({1, 1, 2});

@@ -8,6 +8,7 @@ namespace vantry {
 namespace {
 
 using TagUpdates = TagPageTest;
+using testing::NamedInts;
 using Member = int16_t (DBInterface::*)(int16_t);
 
 const Member kBothMembers[] = {&DBInterface::NextUpdateNoWait, &DBInterface::GetNextUpdate};
@@ -62,7 +63,7 @@ TEST_F(TagUpdates, PollFetchesChangedValuesIntoTheCache) {
                                         "WaitDone", "hcqupdt", "ClearWaitDone", "hcgetas",
                                         "hcgetre"}));
     for (const auto& c : host().calls) EXPECT_EQ(c.node, kNode) << c.entry;
-    EXPECT_EQ(host().last("hcqupdt").ints, (std::vector<int32_t>{400, 0}));
+    EXPECT_EQ(host().last("hcqupdt").ins(), (NamedInts{{"maxCount", 400}, {"count", 0}}));
     EXPECT_EQ(host().last("hcqupdt").address("handles"), state().updates.entries().data());
     EXPECT_EQ(host().last("hcgetas").handles, std::vector<int16_t>{5});
     EXPECT_EQ(host().last("hcgetre").handles, std::vector<int16_t>{9});
@@ -109,19 +110,19 @@ TEST_F(TagUpdates, RealFetchServesOnlyWhatTheLibraryFilled) {
 }
 
 // What hcqupdt delivers, as the library sets it, and what the page makes of it.
-TEST_F(TagUpdates, DeliveredHandlesAndCounts) {
-    struct Case {
-        const char* name;
-        std::vector<int16_t> handles;  // written to the list
-        int16_t count;                 // the count as the library sets it
-        bool clearWaitDone;
-        std::vector<int16_t> handedOut;  // the poll's result, then the queue
-    };
+struct DeliveryCase {
+    const char* name;
+    std::vector<int16_t> handles;  // written to the list
+    int16_t count;                 // the count as the library sets it
+    bool clearWaitDone;
+    std::vector<int16_t> handedOut;  // the poll's result, then the queue
+};
+std::vector<DeliveryCase> deliveryCases() {
     std::vector<int16_t> first400, first401;
     for (int16_t h = 1; h <= 401; ++h) (h <= 400 ? first400 : first401).push_back(h);
     first401.insert(first401.begin(), first400.begin(), first400.end());
     std::vector<int16_t> first399(first400.begin(), first400.end() - 1);
-    const Case cases[] = {
+    const DeliveryCase cases[] = {
         {"399 handles", first399, 399, true, first399},
         {"400 handles", first400, 400, false, first400},
         {"a count above 400", first401, 401, false, first400},
@@ -130,24 +131,32 @@ TEST_F(TagUpdates, DeliveredHandlesAndCounts) {
         {"handles outside the table", {0, 3, -2, 1202, 6, 32767, 1201}, 7, true, {3, 6, 1201}},
         {"only handles outside the table", {0, 0, -1}, 3, true, {0}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        createTags(std::vector<int16_t>(1200, 4096));
-        host().updateSignal = true;
-        host().on.hcqupdt = [&](int16_t*, int16_t* count, int16_t* handles, int16_t*, int32_t) {
-            std::copy(c.handles.begin(), c.handles.end(), handles);
-            *count = c.count;
-            return int16_t(0);
-        };
-        std::vector<int16_t> got{db->NextUpdateNoWait(page)};
-        EXPECT_EQ(host().count("ClearWaitDone"), c.clearWaitDone ? 1u : 0u);
-        host().clearCalls();
-        while (state().updates.count() > 0) got.push_back(db->NextUpdateNoWait(page));
-        EXPECT_EQ(got, c.handedOut);
-        EXPECT_EQ(host().count("hcqupdt"), 0u);
-    }
+    return {std::begin(cases), std::end(cases)};
 }
+
+class DeliveredHandlesAndCounts
+    : public TagUpdates, public ::testing::WithParamInterface<DeliveryCase> {};
+
+TEST_P(DeliveredHandlesAndCounts, Holds) {
+    const DeliveryCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    createTags(std::vector<int16_t>(1200, 4096));
+    host().updateSignal = true;
+    host().on.hcqupdt = [&](int16_t*, int16_t* count, int16_t* handles, int16_t*, int32_t) {
+        std::copy(c.handles.begin(), c.handles.end(), handles);
+        *count = c.count;
+        return int16_t(0);
+    };
+    std::vector<int16_t> got{db->NextUpdateNoWait(page)};
+    EXPECT_EQ(host().count("ClearWaitDone"), c.clearWaitDone ? 1u : 0u);
+    host().clearCalls();
+    while (state().updates.count() > 0) got.push_back(db->NextUpdateNoWait(page));
+    EXPECT_EQ(got, c.handedOut);
+    EXPECT_EQ(host().count("hcqupdt"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagUpdates, DeliveredHandlesAndCounts,
+                         ::testing::ValuesIn(deliveryCases()));
 
 TEST_F(TagUpdates, FaultAfterTheDeliveryLeavesOnlyTableHandlesQueued) {
     createTags(std::vector<int16_t>(9, 1));
@@ -172,14 +181,14 @@ TEST_F(TagUpdates, FaultAfterTheDeliveryLeavesOnlyTableHandlesQueued) {
     EXPECT_TRUE(host().calls.empty());  // both came from the queue
 }
 
-TEST_F(TagUpdates, FailuresRefillTheQueueWithEveryHandle) {
-    struct Case {
-        const char* name;
-        int16_t block, updtStatus, asciiStatus, realStatus;
-        int16_t result;
-        bool asciiKept, realKept;
-    };
-    const Case cases[] = {
+struct PollFailureCase {
+    const char* name;
+    int16_t block, updtStatus, asciiStatus, realStatus;
+    int16_t result;
+    bool asciiKept, realKept;
+};
+std::vector<PollFailureCase> pollFailureCases() {
+    const PollFailureCase cases[] = {
         {"link problem", 1, 0, 0, 0, -1, false, false},
         {"hcqupdt status", 0, 5, 0, 0, -5, false, false},
         {"ASCII fetch status", 0, 0, 6, 0, -6, false, false},
@@ -187,48 +196,56 @@ TEST_F(TagUpdates, FailuresRefillTheQueueWithEveryHandle) {
         // Negated, a negative status would read as a changed handle.
         {"negative hcqupdt status", 0, -3, 0, 0, -3, false, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        createTags({1, 2, 1, 2});
-        host().pendingUpdates = {1, 2, 3};
-        bool failing = true;  // only the poll fails
-        host().on.quick_get_block = [&](int32_t) { return failing ? c.block : int16_t(0); };
-        host().on.hcqupdt = [&, inner = host().on.hcqupdt](int16_t* m, int16_t* n, int16_t* h,
-                                                         int16_t* s, int32_t node) {
-            int16_t status = inner(m, n, h, s, node);
-            return failing ? c.updtStatus : status;
-        };
-        host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* a, int32_t* b, int16_t* h,
-                                                         int16_t* s, int16_t* r, char* v,
-                                                         int16_t* l, int32_t node) {
-            int16_t status = inner(a, b, h, s, r, v, l, node);
-            return failing ? c.asciiStatus : status;
-        };
-        host().on.hcgetre = [&, inner = host().on.hcgetre](int16_t* n, int16_t* h, double* v,
-                                                         int32_t node) {
-            int16_t status = inner(n, h, v, node);
-            return failing ? c.realStatus : status;
-        };
-
-        EXPECT_EQ(db->NextUpdateNoWait(page), c.result);
-        EXPECT_EQ(state().link.isOpen(), c.block <= 0);
-        EXPECT_EQ(state().cache.asciiCount() > 0, c.asciiKept);
-        EXPECT_EQ(state().cache.realCount() > 0, c.realKept);
-        if (c.block > 0) {
-            EXPECT_EQ(host().entries(),
-                      (std::vector<std::string>{"ClearWaitTime", "quick_get_block", "SetWaitTime"}));
-        }
-
-        failing = false;
-        host().clearCalls();
-        for (int16_t h : {2, 3, 4}) EXPECT_EQ(db->NextUpdateNoWait(page), h);
-        EXPECT_TRUE(host().calls.empty());
-        // Changed tags whose values were not fetched come by single reads.
-        EXPECT_EQ(db->GetTag(2, page), u"2.5");
-        EXPECT_EQ(host().count("hcgetre"), 1u);
-    }
+    return {std::begin(cases), std::end(cases)};
 }
+
+class FailuresRefillTheQueueWithEveryHandle
+    : public TagUpdates, public ::testing::WithParamInterface<PollFailureCase> {};
+
+TEST_P(FailuresRefillTheQueueWithEveryHandle, Holds) {
+    const PollFailureCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    createTags({1, 2, 1, 2});
+    host().pendingUpdates = {1, 2, 3};
+    bool failing = true;  // only the poll fails
+    host().on.quick_get_block = [&](int32_t) { return failing ? c.block : int16_t(0); };
+    host().on.hcqupdt = [&, inner = host().on.hcqupdt](int16_t* m, int16_t* n, int16_t* h,
+                                                     int16_t* s, int32_t node) {
+        int16_t status = inner(m, n, h, s, node);
+        return failing ? c.updtStatus : status;
+    };
+    host().on.hcgetas = [&, inner = host().on.hcgetas](int16_t* a, int32_t* b, int16_t* h,
+                                                     int16_t* s, int16_t* r, char* v,
+                                                     int16_t* l, int32_t node) {
+        int16_t status = inner(a, b, h, s, r, v, l, node);
+        return failing ? c.asciiStatus : status;
+    };
+    host().on.hcgetre = [&, inner = host().on.hcgetre](int16_t* n, int16_t* h, double* v,
+                                                     int32_t node) {
+        int16_t status = inner(n, h, v, node);
+        return failing ? c.realStatus : status;
+    };
+
+    EXPECT_EQ(db->NextUpdateNoWait(page), c.result);
+    EXPECT_EQ(state().link.isOpen(), c.block <= 0);
+    EXPECT_EQ(state().cache.asciiCount() > 0, c.asciiKept);
+    EXPECT_EQ(state().cache.realCount() > 0, c.realKept);
+    if (c.block > 0) {
+        EXPECT_EQ(host().entries(),
+                  (std::vector<std::string>{"ClearWaitTime", "quick_get_block", "SetWaitTime"}));
+    }
+
+    failing = false;
+    host().clearCalls();
+    for (int16_t h : {2, 3, 4}) EXPECT_EQ(db->NextUpdateNoWait(page), h);
+    EXPECT_TRUE(host().calls.empty());
+    // Changed tags whose values were not fetched come by single reads.
+    EXPECT_EQ(db->GetTag(2, page), u"2.5");
+    EXPECT_EQ(host().count("hcgetre"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagUpdates, FailuresRefillTheQueueWithEveryHandle,
+                         ::testing::ValuesIn(pollFailureCases()));
 
 TEST_F(TagUpdates, GetNextUpdateOnAQuietPageWaitsTwentyPolls) {
     createTags({1});
@@ -242,7 +259,7 @@ TEST_F(TagUpdates, GetNextUpdateOnAQuietPageWaitsTwentyPolls) {
         expected.push_back("HSleep");
     }
     EXPECT_EQ(host().entries(), expected);
-    EXPECT_EQ(host().last("HSleep").ints, std::vector<int32_t>{500});
+    EXPECT_EQ(host().last("HSleep").ins(), (NamedInts{{"milliseconds", 500}}));
     ASSERT_EQ(pumpedAfter.size(), 20u);
     for (size_t i = 0; i < 20; ++i) EXPECT_EQ(pumpedAfter[i], 5 * i + 4);  // events, then the pause
 }
@@ -278,30 +295,41 @@ TEST_F(TagUpdates, WaitLetsTheIdleTimerCloseOtherPages) {
     EXPECT_EQ(state().link.node(), kNode);
 }
 
-TEST_F(TagUpdates, WaitEndsWhenThePageIsReleasedOrTrimmedMeanwhile) {
-    struct Case {
-        const char* name;
-        int16_t waitedPage;
+struct WaitEndCase {
+    const char* name;
+    int16_t waitedPage;
+};
+std::vector<WaitEndCase> waitEndCases() {
+    return {
+        {"released", 0},
+        {"trimmed", 1},
     };
-    for (Case c : {Case{"released", 0}, Case{"trimmed", 1}}) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        createTags({1});
-        ASSERT_EQ(db->NewPage(), 1);
-        db->AddTagName(u"X", 0, 1, 1);
-        db->GetTag(1, 1);
-        if (c.waitedPage == 1) {
-            db->DBClose(1);  // still in the count, so still in use, until a tick trims it
-            tp.events->onPump = [&] { tp.timers->tick(); };
-        } else {
-            tp.events->onPump = [&] { db->PageDone(0); };
-        }
-        host().clearCalls();
-        EXPECT_EQ(db->GetNextUpdate(c.waitedPage), 0);
-        EXPECT_EQ(host().count("WaitDone"), 1u);
-        EXPECT_EQ(host().count("HSleep"), 1u);
-    }
 }
+
+class WaitEndsWhenThePageIsReleasedOrTrimmedMeanwhile
+    : public TagUpdates, public ::testing::WithParamInterface<WaitEndCase> {};
+
+TEST_P(WaitEndsWhenThePageIsReleasedOrTrimmedMeanwhile, Holds) {
+    const WaitEndCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    createTags({1});
+    ASSERT_EQ(db->NewPage(), 1);
+    db->AddTagName(u"X", 0, 1, 1);
+    db->GetTag(1, 1);
+    if (c.waitedPage == 1) {
+        db->DBClose(1);  // still in the count, so still in use, until a tick trims it
+        tp.events->onPump = [&] { tp.timers->tick(); };
+    } else {
+        tp.events->onPump = [&] { db->PageDone(0); };
+    }
+    host().clearCalls();
+    EXPECT_EQ(db->GetNextUpdate(c.waitedPage), 0);
+    EXPECT_EQ(host().count("WaitDone"), 1u);
+    EXPECT_EQ(host().count("HSleep"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagUpdates, WaitEndsWhenThePageIsReleasedOrTrimmedMeanwhile,
+                         ::testing::ValuesIn(waitEndCases()));
 
 TEST_F(TagUpdates, NegativeLengthInAPollRaisesAndKeepsTheDeliveredHandles) {
     createTags({1, 2, 1});

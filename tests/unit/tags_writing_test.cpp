@@ -8,19 +8,24 @@ namespace vantry {
 namespace {
 
 using TagWriting = TagPageTest;
+using testing::NamedInts;
 
 TEST_F(TagWriting, PassesTheValueAndReturnsTheReply) {
     createTags({1, 2});
     EXPECT_EQ(db->doPutTag(u"12.5", 2, 7, page), u"OK");
     const auto& call = host().last("hcputas");
     EXPECT_EQ(call.node, kNode);
-    EXPECT_EQ(call.ints, (std::vector<int32_t>{2, 7, 4, 0, 0}));  // handle, sub, lengths
+    EXPECT_EQ(call.ins(),
+              (NamedInts{{"handle", 2}, {"subHandle", 7}, {"valueLen", 4},
+                         {"errLen", 0}, {"replyLen", 0}}));
     EXPECT_EQ(call.buffer("value"), "12.5");
     EXPECT_EQ(call.buffer("err"), std::string(120, '\0'));
     EXPECT_EQ(call.buffer("reply"), std::string(120, '\0'));
 
     EXPECT_EQ(db->PutTag(u"", 1, page), u"OK");
-    EXPECT_EQ(host().last("hcputas").ints, (std::vector<int32_t>{1, 0, 0, 0, 0}));
+    EXPECT_EQ(host().last("hcputas").ins(),
+              (NamedInts{{"handle", 1}, {"subHandle", 0}, {"valueLen", 0},
+                         {"errLen", 0}, {"replyLen", 0}}));
 }
 
 TEST_F(TagWriting, HandlesWithoutHostHandlesAreRefused) {

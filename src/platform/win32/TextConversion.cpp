@@ -29,7 +29,7 @@ int toCodePage(const BStr& text, char* out, int size) {
 std::string toCodePage(const BStr& text) {
     if (text.empty()) return std::string();
     int count = toCodePage(text, nullptr, 0);
-    std::string out(count > 0 ? count : 0, '\0');
+    std::string out(count > 0 ? static_cast<size_t>(count) : 0, '\0');
     if (count > 0) toCodePage(text, out.data(), count);
     return out;
 }
@@ -37,7 +37,7 @@ std::string toCodePage(const BStr& text) {
 BStr fromCodePage(const char* bytes, size_t count) {
     if (count == 0) return BStr();
     int wideCount = ::MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), nullptr, 0);
-    BStr out(wideCount > 0 ? wideCount : 0, u'\0');
+    BStr out(wideCount > 0 ? static_cast<size_t>(wideCount) : 0, u'\0');
     if (wideCount > 0)
         ::MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count),
                               reinterpret_cast<wchar_t*>(out.data()), wideCount);

@@ -1,4 +1,5 @@
-// The member tables of the two automation interfaces, in virtual-table order.
+// The member tables of the two automation interfaces, in virtual-table order, built from the
+// type library the first time each is asked for (AutomationError when it cannot be read).
 #pragma once
 
 #include "com/MemberTable.h"

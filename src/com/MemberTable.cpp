@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "automation/AutomationError.h"
+#include "com/TypeLibrary.h"
+
 namespace vantry::com {
 namespace {
 
@@ -36,9 +39,76 @@ bool sameName(const std::wstring& slot, const FoldedName& name) {
     return true;
 }
 
+// IUnknown's three methods and IDispatch's four come before an interface's own.
+constexpr size_t kDispatchSlots = 7;
+
+[[noreturn]] void mismatch() {
+    throw AutomationError(TYPE_E_TYPEMISMATCH,
+                          ascii("The Vantry type library does not match this module"));
+}
+
+bool isIn(const ELEMDESC& param) { return param.paramdesc.wParamFlags == PARAMFLAG_FIN; }
+
+bool pointsTo(const TYPEDESC& type, VARTYPE target) {
+    return type.vt == VT_PTR && type.lptdesc && type.lptdesc->vt == target;
+}
+
+bool paramIs(const ELEMDESC& param, ParamKind kind) {
+    const TYPEDESC& type = param.tdesc;
+    switch (kind) {
+    case ParamKind::Short: return type.vt == VT_I2 && isIn(param);
+    case ParamKind::ShortInOut:
+        return pointsTo(type, VT_I2) && param.paramdesc.wParamFlags == (PARAMFLAG_FIN | PARAMFLAG_FOUT);
+    case ParamKind::String: return type.vt == VT_BSTR && isIn(param);
+    case ParamKind::Variant: return type.vt == VT_VARIANT && isIn(param);
+    }
+    return false;
+}
+
+bool resultIs(const ELEMDESC& param, ResultKind kind) {
+    const VARTYPE target = kind == ResultKind::Short ? VT_I2 : kind == ResultKind::String ? VT_BSTR : VT_VARIANT;
+    return pointsTo(param.tdesc, target) && param.paramdesc.wParamFlags == (PARAMFLAG_FOUT | PARAMFLAG_FRETVAL);
+}
+
+// True when the library describes the function with the signature the code has.
+bool sameSignature(const FUNCDESC& func, const MemberCode& code) {
+    const bool hasResult = code.result != ResultKind::None;
+    if (static_cast<size_t>(func.cParams) != code.paramCount + (hasResult ? 1 : 0)) return false;
+    for (size_t p = 0; p < code.paramCount; ++p) {
+        if (!paramIs(func.lprgelemdescParam[p], code.params[p])) return false;
+    }
+    return !hasResult || resultIs(func.lprgelemdescParam[code.paramCount], code.result);
+}
+
+// The position among `count` methods of the function at byte offset `oVft` of the table.
+size_t slotOf(SHORT oVft, size_t count) {
+    const size_t offset = static_cast<size_t>(oVft);
+    if (oVft < 0 || offset % sizeof(void*) != 0 || offset / sizeof(void*) < kDispatchSlots) mismatch();
+    const size_t slot = offset / sizeof(void*) - kDispatchSlots;
+    if (slot >= count) mismatch();
+    return slot;
+}
+
 }  // namespace
 
-MemberTable::MemberTable(const Member* members, size_t count) : members_(members), count_(count) {
+MemberTable::MemberTable(ITypeInfo* vtable, const MemberCode* codes, size_t count) {
+    if (functionCount(vtable) != count) mismatch();
+    names_.resize(count);
+    members_.resize(count, Member{nullptr, DISPID_UNKNOWN, INVOKE_FUNC, 0, {}, ResultKind::None, nullptr});
+    for (UINT i = 0; i < count; ++i) {
+        FuncDesc func(vtable, i);
+        const size_t slot = slotOf(func->oVft, count);
+        const MemberCode& code = codes[slot];
+        if (members_[slot].call || !sameSignature(*func.operator->(), code)) mismatch();
+        names_[slot] = memberName(vtable, func->memid);
+        members_[slot] = Member{names_[slot].c_str(), func->memid,   func->invkind, code.paramCount,
+                                code.params,          code.result,   code.call};
+    }
+    indexMembers();
+}
+
+void MemberTable::indexMembers() {
+    const size_t count = members_.size();
     for (const Member& m : *this) byId_.emplace_back(m.id, &m);
     std::sort(byId_.begin(), byId_.end());
 

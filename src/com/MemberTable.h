@@ -1,8 +1,10 @@
 // The members of a dual interface in one table: name, dispatch id, kind, the kinds of the
 // parameters and of the result, and a call of the member through the interface's virtual
-// table. GetIDsOfNames and the direct Invoke are generated from it; the parameter and result
-// kinds are read off the member's own signature, so they cannot disagree with the virtual
-// table, and a test holds every entry against the type library.
+// table. GetIDsOfNames and the direct Invoke are generated from it. The code lists only the
+// interface's methods in virtual-table order; names, dispatch ids, kinds and slots are read
+// from the type library's function descriptions when the table is built, and the parameter
+// and result kinds are read off each method's own signature and checked against the library,
+// so the table cannot disagree with either.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +31,15 @@ constexpr size_t kMaxParams = 9;  // initHostKey's
 // VT_BSTR or as the member set it), and stays empty for a member without one.
 using MemberCall = HRESULT (*)(IDispatch* object, VARIANTARG* args, VARIANT* result);
 
+// What the code knows of a member: its signature and how to call it.
+struct MemberCode {
+    size_t paramCount;  // without the [out, retval] result
+    std::array<ParamKind, kMaxParams> params;
+    ResultKind result;
+    MemberCall call;
+};
+
+// A member as dispatch sees it: the library's name, id and kind over the code's signature.
 struct Member {
     const wchar_t* name;
     DISPID id;
@@ -134,25 +145,32 @@ HRESULT callMember(IDispatch* object, VARIANTARG* args, VARIANT* result) {
 
 }  // namespace members
 
-// The table entry of the interface member `Method`, known to scripts as `name`.
+// The code of the interface method `Method`.
 template <auto Method>
-constexpr Member member(const wchar_t* name, DISPID id, INVOKEKIND kind) {
+constexpr MemberCode memberCode() {
     using S = members::Signature<decltype(Method)>;
-    return Member{name,
-                  id,
-                  kind,
-                  S::paramCount,
-                  S::paramKinds(std::make_index_sequence<S::paramCount>()),
-                  S::resultKind(),
-                  &members::callMember<Method>};
+    return MemberCode{S::paramCount, S::paramKinds(std::make_index_sequence<S::paramCount>()),
+                      S::resultKind(), &members::callMember<Method>};
+}
+
+// The code of an interface's methods, given in virtual-table order.
+template <auto... Methods>
+constexpr std::array<MemberCode, sizeof...(Methods)> memberCodes() {
+    return {memberCode<Methods>()...};
 }
 
 // One interface's members, found by dispatch id and by name.
 class MemberTable {
 public:
+    // Joins `codes`, in virtual-table order, to the function descriptions of `vtable` (the
+    // interface half of a dual interface). Throws AutomationError when the library describes
+    // a slot the code lacks, leaves one out, or gives a member another signature.
     template <size_t N>
-    explicit MemberTable(const Member (&members)[N]) : MemberTable(members, N) {}
-    MemberTable(const Member* members, size_t count);
+    MemberTable(ITypeInfo* vtable, const std::array<MemberCode, N>& codes)
+        : MemberTable(vtable, codes.data(), N) {}
+    MemberTable(ITypeInfo* vtable, const MemberCode* codes, size_t count);
+    MemberTable(const MemberTable&) = delete;
+    MemberTable& operator=(const MemberTable&) = delete;
 
     const Member* find(DISPID id) const;  // null when no member has the id
 
@@ -160,8 +178,8 @@ public:
     // regard to case. False for every other name: those are the type library's to answer.
     bool findName(const wchar_t* name, DISPID* id) const;
 
-    const Member* begin() const { return members_; }
-    const Member* end() const { return members_ + count_; }
+    const Member* begin() const { return members_.data(); }
+    const Member* end() const { return members_.data() + members_.size(); }
 
 private:
     // A slot of the name table: open addressing by a hash of the lower-case name, probed
@@ -171,8 +189,10 @@ private:
         DISPID id = DISPID_UNKNOWN;
     };
 
-    const Member* members_;
-    size_t count_;
+    void indexMembers();
+
+    std::vector<std::wstring> names_;  // the library's names, which members_ point into
+    std::vector<Member> members_;      // in virtual-table order
     std::vector<std::pair<DISPID, const Member*>> byId_;  // sorted by id
     std::vector<NameSlot> byName_;                         // a power of two, at least twice the members
 };

@@ -18,29 +18,7 @@ void check(HRESULT hr, const char* what) {
     if (FAILED(hr)) throw AutomationError(hr, ascii(what));
 }
 
-// A FUNCDESC handed back to its type info when the scope ends.
-class FuncDesc {
-public:
-    FuncDesc(ITypeInfo* info, UINT index) : info_(info) {
-        check(info->GetFuncDesc(index, &desc_), "Cannot read the Vantry type library");
-    }
-    ~FuncDesc() { info_->ReleaseFuncDesc(desc_); }
-    FuncDesc(const FuncDesc&) = delete;
-    FuncDesc& operator=(const FuncDesc&) = delete;
-    const FUNCDESC* operator->() const { return desc_; }
-
-private:
-    ITypeInfo* info_;
-    FUNCDESC* desc_ = nullptr;
-};
-
-UINT functionCount(ITypeInfo* info) {
-    TYPEATTR* attr = nullptr;
-    check(info->GetTypeAttr(&attr), "Cannot read the Vantry type library");
-    UINT count = attr->cFuncs;
-    info->ReleaseTypeAttr(attr);
-    return count;
-}
+constexpr const char* kUnreadable = "Cannot read the Vantry type library";
 
 bool isByRefShort(const ELEMDESC& param) {
     const TYPEDESC& type = param.tdesc;
@@ -51,12 +29,12 @@ bool isByRefShort(const ELEMDESC& param) {
 std::unique_ptr<InterfaceTypes> loadInterfaceTypes(REFIID iid) {
     ComPtr<ITypeLib> library = loadModuleTypeLibrary();
     auto types = std::make_unique<InterfaceTypes>();
-    check(library->GetTypeInfoOfGuid(iid, types->dispatch.put()), "Cannot read the Vantry type library");
+    check(library->GetTypeInfoOfGuid(iid, types->dispatch.put()), kUnreadable);
     // A dual interface's dispatch half refers to its interface half as implemented type -1.
     HREFTYPE ref = 0;
     check(types->dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref),
-          "Cannot read the Vantry type library");
-    check(types->dispatch->GetRefTypeInfo(ref, types->vtable.put()), "Cannot read the Vantry type library");
+          kUnreadable);
+    check(types->dispatch->GetRefTypeInfo(ref, types->vtable.put()), kUnreadable);
 
     for (UINT i = 0, n = functionCount(types->vtable.get()); i < n; ++i) {
         FuncDesc func(types->vtable.get(), i);
@@ -69,6 +47,28 @@ std::unique_ptr<InterfaceTypes> loadInterfaceTypes(REFIID iid) {
 }
 
 }  // namespace
+
+FuncDesc::FuncDesc(ITypeInfo* info, UINT index) : info_(info) {
+    check(info->GetFuncDesc(index, &desc_), kUnreadable);
+}
+
+FuncDesc::~FuncDesc() { info_->ReleaseFuncDesc(desc_); }
+
+UINT functionCount(ITypeInfo* info) {
+    TYPEATTR* attr = nullptr;
+    check(info->GetTypeAttr(&attr), kUnreadable);
+    UINT count = attr->cFuncs;
+    info->ReleaseTypeAttr(attr);
+    return count;
+}
+
+std::wstring memberName(ITypeInfo* info, MEMBERID id) {
+    BSTR name = nullptr;
+    check(info->GetDocumentation(id, &name, nullptr, nullptr, nullptr), kUnreadable);
+    std::wstring text(name ? name : L"", name ? ::SysStringLen(name) : 0);
+    ::SysFreeString(name);
+    return text;
+}
 
 ComPtr<ITypeLib> loadModuleTypeLibrary() {
     ComPtr<ITypeLib> library;

@@ -6,6 +6,7 @@
 #include <oaidl.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/win32/WinHandles.h"
@@ -18,6 +19,24 @@ struct InterfaceTypes {
     // For each member, the positions of its by-reference short parameters.
     std::map<MEMBERID, std::vector<UINT>> byRefShorts;
 };
+
+// A FUNCDESC handed back to its type info when the scope ends; throws AutomationError when
+// the description cannot be read.
+class FuncDesc {
+public:
+    FuncDesc(ITypeInfo* info, UINT index);
+    ~FuncDesc();
+    FuncDesc(const FuncDesc&) = delete;
+    FuncDesc& operator=(const FuncDesc&) = delete;
+    const FUNCDESC* operator->() const { return desc_; }
+
+private:
+    ITypeInfo* info_;
+    FUNCDESC* desc_ = nullptr;
+};
+
+UINT functionCount(ITypeInfo* info);                 // the functions `info` describes
+std::wstring memberName(ITypeInfo* info, MEMBERID id);  // the name the library gives `id`
 
 // Loads the library from this module (resource 1); throws AutomationError on failure.
 win32::ComPtr<ITypeLib> loadModuleTypeLibrary();

@@ -21,40 +21,11 @@ Platform directoryPlatform() {
 
 ZelvanInfoObject::ZelvanInfoObject() : core_(std::make_unique<vantry::ZelvanInfo>(directoryPlatform())) {}
 
-HRESULT ZelvanInfoObject::NumDataSources(BSTR Zelvan_Server, VARIANT* result) {
-    return answer(result, [&] { return core_->NumDataSources(fromBSTR(Zelvan_Server)); });
-}
-
-HRESULT ZelvanInfoObject::OrdoServerName(short Ndx, BSTR* result) {
-    return answer(result, [&] { return core_->OrdoServerName(Ndx); });
-}
-
-HRESULT ZelvanInfoObject::OrdoServer(short Ndx, BSTR* result) {
-    return answer(result, [&] { return core_->OrdoServer(Ndx); });
-}
-
-HRESULT ZelvanInfoObject::TraskPort(short Ndx, BSTR* result) {
-    return answer(result, [&] { return core_->TraskPort(Ndx); });
-}
-
-HRESULT ZelvanInfoObject::SQLPort(short Ndx, BSTR* result) {
-    return answer(result, [&] { return core_->SQLPort(Ndx); });
-}
-
-HRESULT ZelvanInfoObject::NodeNum(short Ndx, BSTR* result) {
-    return answer(result, [&] { return core_->NodeNum(Ndx); });
-}
-
-HRESULT ZelvanInfoObject::DebugPrint(BSTR strError) {
-    return guarded([&] { core_->DebugPrint(fromBSTR(strError)); });
-}
-
-HRESULT ZelvanInfoObject::DebugMessage(BSTR strError) {
-    return guarded([&] { core_->DebugMessage(fromBSTR(strError)); });
-}
-
-HRESULT ZelvanInfoObject::DebugAssert(VARIANT vntExpr) {
-    return guarded([&] { core_->DebugAssert(debugArgument(vntExpr)); });
-}
+#define ANSWER(name, params, call) VANTRY_DEFINE_ANSWER(ZelvanInfoObject, name, params, call)
+#define STATEMENT(name, params, call) VANTRY_DEFINE_STATEMENT(ZelvanInfoObject, name, params, call)
+VANTRY_ZELVAN_INFO_ANSWERS(ANSWER)
+VANTRY_DEBUG_STATEMENTS(STATEMENT)
+#undef ANSWER
+#undef STATEMENT
 
 }  // namespace vantry::com

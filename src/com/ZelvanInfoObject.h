@@ -6,6 +6,7 @@
 
 #include "Vantry_h.h"
 #include "com/AutomationObject.h"
+#include "com/ForwardedMembers.h"
 #include "com/InterfaceMembers.h"
 #include "directory/ZelvanInfo.h"
 
@@ -22,15 +23,8 @@ public:
     using Traits = ZelvanInfoTraits;
     ZelvanInfoObject();
 
-    HRESULT STDMETHODCALLTYPE NumDataSources(BSTR Zelvan_Server, VARIANT* result) override;
-    HRESULT STDMETHODCALLTYPE OrdoServerName(short Ndx, BSTR* result) override;
-    HRESULT STDMETHODCALLTYPE OrdoServer(short Ndx, BSTR* result) override;
-    HRESULT STDMETHODCALLTYPE TraskPort(short Ndx, BSTR* result) override;
-    HRESULT STDMETHODCALLTYPE SQLPort(short Ndx, BSTR* result) override;
-    HRESULT STDMETHODCALLTYPE NodeNum(short Ndx, BSTR* result) override;
-    HRESULT STDMETHODCALLTYPE DebugPrint(BSTR strError) override;
-    HRESULT STDMETHODCALLTYPE DebugMessage(BSTR strError) override;
-    HRESULT STDMETHODCALLTYPE DebugAssert(VARIANT vntExpr) override;
+    VANTRY_ZELVAN_INFO_ANSWERS(VANTRY_DECLARE_MEMBER)
+    VANTRY_DEBUG_STATEMENTS(VANTRY_DECLARE_MEMBER)
 
 private:
     std::unique_ptr<vantry::ZelvanInfo> core_;

@@ -10,6 +10,7 @@
 
 #include "ComClientKit.h"
 #include "Vantry_h.h"
+#include "automation/AutomationError.h"
 #include "com/InterfaceMembers.h"
 #include "platform/win32/WinHandles.h"
 
@@ -116,6 +117,24 @@ TEST(MemberTables, DBInterfaceAgreesWithTheTypeLibrary) {
 
 TEST(MemberTables, ZelvanInfoAgreesWithTheTypeLibrary) {
     expectTableMatchesLibrary(com::zelvanInfoMembers(), IID__ZelvanInfo);
+}
+
+// A method list that does not fit the library's slots is refused when the table is built,
+// never joined to the wrong names.
+TEST(MemberTables, AListThatDoesNotFitTheLibraryIsRefused) {
+    using I = _ZelvanInfo;
+    ComPtr<ITypeInfo> info = interfaceHalf(IID__ZelvanInfo);
+    ASSERT_TRUE(info);
+    const auto missingOne = com::memberCodes<&I::NumDataSources, &I::OrdoServerName, &I::OrdoServer,
+                                             &I::TraskPort, &I::SQLPort, &I::NodeNum, &I::DebugPrint,
+                                             &I::DebugMessage>();
+    const auto outOfOrder = com::memberCodes<&I::OrdoServerName, &I::NumDataSources, &I::OrdoServer,
+                                             &I::TraskPort, &I::SQLPort, &I::NodeNum, &I::DebugPrint,
+                                             &I::DebugMessage, &I::DebugAssert>();
+    const auto anotherInterface = com::memberCodes<&_DBInterface::get_DefaultDomain>();
+    EXPECT_THROW(MemberTable(info.get(), missingOne), AutomationError);
+    EXPECT_THROW(MemberTable(info.get(), outOfOrder), AutomationError);
+    EXPECT_THROW(MemberTable(info.get(), anotherInterface), AutomationError);
 }
 
 }  // namespace

@@ -14,15 +14,18 @@ using HResult = int32_t;  // automation status; < 0 is a failure
 namespace hresult {
 // The component's faults, in the one family that scripts test by Err.Number (its low word).
 constexpr HResult Ok = 0;
-constexpr HResult InvalidArg = static_cast<HResult>(0x800A0005);          // 5 "Invalid procedure call or argument"
-constexpr HResult OutOfMemory = static_cast<HResult>(0x800A0007);         // 7 "Out of memory"
-constexpr HResult TypeMismatch = static_cast<HResult>(0x800A000D);        // 13 "Type mismatch"
+constexpr HResult InvalidArg =
+    static_cast<HResult>(0x800A0005);  // 5 "Invalid procedure call or argument"
+constexpr HResult OutOfMemory = static_cast<HResult>(0x800A0007);   // 7 "Out of memory"
+constexpr HResult TypeMismatch = static_cast<HResult>(0x800A000D);  // 13 "Type mismatch"
 // 49 is the number scripts know for a DLL call that broke the caller's side of it ("Bad DLL
 // calling convention"); here the host library wrote past a buffer and the object is done with it.
-constexpr HResult BufferOverrun = static_cast<HResult>(0x800A0031);       // 49 "hostlink wrote past a buffer in NAME"
-constexpr HResult Unexpected = static_cast<HResult>(0x800A0033);          // 51 "Internal error"
-constexpr HResult FileNotFound = static_cast<HResult>(0x800A0035);        // 53 "File not found: hostlink"
-constexpr HResult EntryPointNotFound = static_cast<HResult>(0x800A01C5);  // 453 "Can't find DLL entry point ..."
+constexpr HResult BufferOverrun =
+    static_cast<HResult>(0x800A0031);  // 49 "hostlink wrote past a buffer in NAME"
+constexpr HResult Unexpected = static_cast<HResult>(0x800A0033);    // 51 "Internal error"
+constexpr HResult FileNotFound = static_cast<HResult>(0x800A0035);  // 53 "File not found: hostlink"
+constexpr HResult EntryPointNotFound =
+    static_cast<HResult>(0x800A01C5);  // 453 "Can't find DLL entry point ..."
 }  // namespace hresult
 
 class AutomationError : public std::exception {

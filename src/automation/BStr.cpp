@@ -9,9 +9,7 @@ BStr ascii(std::string_view text) {
     return out;
 }
 
-BStr decimal(int64_t value) {
-    return ascii(std::to_string(value));
-}
+BStr decimal(int64_t value) { return ascii(std::to_string(value)); }
 
 std::string toUtf8(const BStr& text) {
     std::string out;

@@ -91,13 +91,15 @@ BStr dateToTextPortable(double oleDate) {
     if (!timeOnly) {
         const auto days = static_cast<int64_t>(whole);
         const CivilDate date = time.nextDay ? nextDay(days) : civilDate(days);
-        used = std::snprintf(text, sizeof text, "%lld/%lld/%lld", static_cast<long long>(date.month),
-                             static_cast<long long>(date.day), static_cast<long long>(date.year));
+        used =
+            std::snprintf(text, sizeof text, "%lld/%lld/%lld", static_cast<long long>(date.month),
+                          static_cast<long long>(date.day), static_cast<long long>(date.year));
     }
     if (!dateOnly) {
         int hour12 = time.hour % 12 == 0 ? 12 : time.hour % 12;
-        std::snprintf(text + used, sizeof text - static_cast<size_t>(used), "%s%d:%02d:%02d %s", used ? " " : "", hour12,
-                      time.minute, time.second, time.hour < 12 ? "AM" : "PM");
+        std::snprintf(text + used, sizeof text - static_cast<size_t>(used), "%s%d:%02d:%02d %s",
+                      used ? " " : "", hour12, time.minute, time.second,
+                      time.hour < 12 ? "AM" : "PM");
     }
     return ascii(text);
 }

@@ -15,7 +15,8 @@ AutomationError typeMismatch() {
 
 BStr currencyText(int64_t scaled) {
     bool negative = scaled < 0;
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+    uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
     std::string text = std::to_string(magnitude / 10000);
     std::string fraction = std::to_string(10000 + magnitude % 10000).substr(1);
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
@@ -78,7 +79,8 @@ int32_t Variant::asI4() const {
 }
 
 double Variant::asR8() const {
-    if (type_ != VarType::R8 && type_ != VarType::R4 && type_ != VarType::Date) throw typeMismatch();
+    if (type_ != VarType::R8 && type_ != VarType::R4 && type_ != VarType::Date)
+        throw typeMismatch();
     return real_;
 }
 

@@ -11,8 +11,17 @@
 namespace vantry {
 
 enum class VarType : uint16_t {
-    Empty = 0, Null = 1, I2 = 2, I4 = 3, R4 = 4, R8 = 5, Currency = 6, Date = 7,
-    String = 8, Error = 10, Bool = 11
+    Empty = 0,
+    Null = 1,
+    I2 = 2,
+    I4 = 3,
+    R4 = 4,
+    R8 = 5,
+    Currency = 6,
+    Date = 7,
+    String = 8,
+    Error = 10,
+    Bool = 11
 };
 
 class Variant {
@@ -41,7 +50,7 @@ public:
     // Typed accessors: the stored value of that type; AutomationError (type mismatch) otherwise.
     int16_t asI2() const;
     int32_t asI4() const;
-    double asR8() const;     // R8, R4 and Date
+    double asR8() const;  // R8, R4 and Date
     float asR4() const;
     int64_t asCurrency() const;
     int32_t asError() const;

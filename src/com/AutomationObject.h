@@ -30,7 +30,9 @@ namespace vantry::com {
 template <typename Interface, typename Traits>
 class AutomationObject : public Interface, public ISupportErrorInfo {
 public:
-    AutomationObject() : types_(interfaceTypes(Traits::iid())), members_(Traits::members()) { moduleAddRef(); }
+    AutomationObject() : types_(interfaceTypes(Traits::iid())), members_(Traits::members()) {
+        moduleAddRef();
+    }
     virtual ~AutomationObject() { moduleRelease(); }
     AutomationObject(const AutomationObject&) = delete;
     AutomationObject& operator=(const AutomationObject&) = delete;
@@ -50,7 +52,9 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        return static_cast<ULONG>(::InterlockedIncrement(&refs_));
+    }
     ULONG STDMETHODCALLTYPE Release() override {
         LONG left = ::InterlockedDecrement(&refs_);
         if (left == 0) delete this;
@@ -87,15 +91,16 @@ public:
             return fail();
         }
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO* exception, UINT* argErr) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID riid, LCID, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* argErr) override {
         try {
             if (!::IsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
             HRESULT hr = checkInvokeArguments(params, argErr);
             if (FAILED(hr)) return hr;
             const Member* entry = members_.find(member);
-            if (entry && invokeDirect(*entry, static_cast<Interface*>(this), flags, params, result, exception,
-                                      argErr, &hr))
+            if (entry && invokeDirect(*entry, static_cast<Interface*>(this), flags, params, result,
+                                      exception, argErr, &hr))
                 return hr;
             return invokeThroughTypeLibrary(member, flags, params, result, exception, argErr);
         } catch (...) {
@@ -117,8 +122,8 @@ public:
                 if (FAILED(hr)) return hr;
                 forwarded = shorts.params();
             }
-            HRESULT hr = types_.vtable->Invoke(static_cast<Interface*>(this), member, flags, forwarded,
-                                               result, exception, argErr);
+            HRESULT hr = types_.vtable->Invoke(static_cast<Interface*>(this), member, flags,
+                                               forwarded, result, exception, argErr);
             shorts.writeBack();
             return hr;
         } catch (...) {

@@ -31,12 +31,13 @@ HRESULT ByRefShortArguments::prepare(const DISPPARAMS& params, const std::vector
     for (UINT i = 0; i < params.cArgs; ++i) {
         VARIANTARG& arg = args_[i];
         const LONG position = positionOf(params, i);
-        if (position < 0 ||
-            std::find(positions.begin(), positions.end(), static_cast<UINT>(position)) == positions.end())
+        if (position < 0 || std::find(positions.begin(), positions.end(),
+                                      static_cast<UINT>(position)) == positions.end())
             continue;
         // A typed reference, or a variable that is not there, goes to the type library's
         // Invoke as it is.
-        if ((V_VT(&arg) & VT_BYREF) && (V_VT(&arg) != (VT_BYREF | VT_VARIANT) || !V_VARIANTREF(&arg)))
+        if ((V_VT(&arg) & VT_BYREF) &&
+            (V_VT(&arg) != (VT_BYREF | VT_VARIANT) || !V_VARIANTREF(&arg)))
             continue;
         SHORT* target = nullptr;
         HRESULT hr = slots_.emplace_back().bind(arg, &target);
@@ -68,7 +69,8 @@ HRESULT InOutShort::bind(VARIANTARG& arg, SHORT** target) {
         *target = V_I2REF(source);
         return S_OK;
     }
-    if (source != &arg && V_VT(source) == VT_I2) {  // already a short: the member works on it directly
+    if (source != &arg &&
+        V_VT(source) == VT_I2) {  // already a short: the member works on it directly
         *target = &V_I2(source);
         return S_OK;
     }

@@ -12,9 +12,9 @@ HRESULT checkInvokeArguments(const DISPPARAMS* params, UINT* argErr) {
     for (UINT i = 0; i < params->cArgs; ++i) {
         HRESULT hr = S_OK;
         switch (win32::reachValue(params->rgvarg[i]).reach) {
-        case variants::Reach::Value: continue;
-        case variants::Reach::NullReference: hr = DISP_E_TYPEMISMATCH; break;
-        case variants::Reach::VariableToVariable: hr = E_INVALIDARG; break;
+            case variants::Reach::Value: continue;
+            case variants::Reach::NullReference: hr = DISP_E_TYPEMISMATCH; break;
+            case variants::Reach::VariableToVariable: hr = E_INVALIDARG; break;
         }
         if (argErr) *argErr = i;
         return hr;

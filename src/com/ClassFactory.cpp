@@ -45,8 +45,10 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object
 }
 
 HRESULT ClassFactory::LockServer(BOOL lock) {
-    if (lock) moduleAddRef();
-    else moduleRelease();
+    if (lock)
+        moduleAddRef();
+    else
+        moduleRelease();
     return S_OK;
 }
 

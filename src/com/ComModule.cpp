@@ -18,9 +18,11 @@ void setModuleInstance(HINSTANCE instance) { instance_ = instance; }
 std::wstring modulePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = ::GetModuleFileNameW(instance_, path.data(), static_cast<DWORD>(path.size()));
+        DWORD length =
+            ::GetModuleFileNameW(instance_, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
-            throw AutomationError(HRESULT_FROM_WIN32(::GetLastError()), ascii("Cannot find the path of Vantry.dll"));
+            throw AutomationError(HRESULT_FROM_WIN32(::GetLastError()),
+                                  ascii("Cannot find the path of Vantry.dll"));
         if (length < path.size()) {
             path.resize(length);
             return path;

@@ -45,8 +45,8 @@ HRESULT DBInterfaceObject::get_HandleCnt(short* PageNdx, short* result) {
 }
 
 // The three read-back members share their in/out handling.
-HRESULT DBInterfaceObject::readBack(BStr (DBInterface::*member)(int16_t&, int16_t&),
-                                    short* Handle, short* PageNdx, BSTR* result) {
+HRESULT DBInterfaceObject::readBack(BStr (DBInterface::*member)(int16_t&, int16_t&), short* Handle,
+                                    short* PageNdx, BSTR* result) {
     return guarded([&] {
         requireOut(Handle);
         requireOut(PageNdx);

@@ -92,31 +92,30 @@ HRESULT CallArguments::prepareInOutShort(VARIANTARG& arg, VARIANTARG& ready) {
     return shorts_[shortCount_++].bind(arg, &V_I2REF(&ready));
 }
 
-HRESULT CallArguments::prepareValue(ParamKind kind, VARIANTARG& arg, VARIANTARG& ready, bool* owned) {
+HRESULT CallArguments::prepareValue(ParamKind kind, VARIANTARG& arg, VARIANTARG& ready,
+                                    bool* owned) {
     switch (kind) {
-    case ParamKind::Short:
-        return toShort(arg, &V_I2(&ready));
-    case ParamKind::String: {
-        const VARIANT* v = &arg;
-        if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
-        if (V_VT(v) == VT_BSTR) {  // the caller's own string, only read by the member
-            V_BSTR(&ready) = V_BSTR(v);
-            return S_OK;
+        case ParamKind::Short: return toShort(arg, &V_I2(&ready));
+        case ParamKind::String: {
+            const VARIANT* v = &arg;
+            if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+            if (V_VT(v) == VT_BSTR) {  // the caller's own string, only read by the member
+                V_BSTR(&ready) = V_BSTR(v);
+                return S_OK;
+            }
+            ::VariantInit(&ready);
+            *owned = true;
+            return ::VariantChangeType(&ready, &arg, 0, VT_BSTR);
         }
-        ::VariantInit(&ready);
-        *owned = true;
-        return ::VariantChangeType(&ready, &arg, 0, VT_BSTR);
-    }
-    case ParamKind::Variant:
-        if (V_VT(&arg) == VT_VARIANT) {  // not a value's type: handed on as it came
-            ready = arg;
-            return S_OK;
-        }
-        ::VariantInit(&ready);
-        *owned = true;
-        return ::VariantCopy(&ready, &arg);
-    case ParamKind::ShortInOut:
-        break;
+        case ParamKind::Variant:
+            if (V_VT(&arg) == VT_VARIANT) {  // not a value's type: handed on as it came
+                ready = arg;
+                return S_OK;
+            }
+            ::VariantInit(&ready);
+            *owned = true;
+            return ::VariantCopy(&ready, &arg);
+        case ParamKind::ShortInOut: break;
     }
     return E_UNEXPECTED;
 }
@@ -140,8 +139,8 @@ void fillException(EXCEPINFO* exception, HRESULT code) {
 
 }  // namespace
 
-bool invokeDirect(const Member& member, IDispatch* object, WORD flags, DISPPARAMS* params, VARIANT* result,
-                  EXCEPINFO* exception, UINT* argErr, HRESULT* hr) {
+bool invokeDirect(const Member& member, IDispatch* object, WORD flags, DISPPARAMS* params,
+                  VARIANT* result, EXCEPINFO* exception, UINT* argErr, HRESULT* hr) {
     if (!(flags & member.kind) || !CallArguments::accepts(member, params)) return false;
 
     CallArguments args(member);

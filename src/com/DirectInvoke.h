@@ -17,7 +17,7 @@ namespace vantry::com {
 // number of arguments, flags that do not name the member's kind, a typed reference other than
 // a short's for an in/out short): the caller hands those to the type library's Invoke.
 // Otherwise true, with the call's HRESULT in `*hr`.
-bool invokeDirect(const Member& member, IDispatch* object, WORD flags, DISPPARAMS* params, VARIANT* result,
-                  EXCEPINFO* exception, UINT* argErr, HRESULT* hr);
+bool invokeDirect(const Member& member, IDispatch* object, WORD flags, DISPPARAMS* params,
+                  VARIANT* result, EXCEPINFO* exception, UINT* argErr, HRESULT* hr);
 
 }  // namespace vantry::com

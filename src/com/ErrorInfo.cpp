@@ -38,7 +38,8 @@ HRESULT reportCurrentException(const wchar_t* source, REFIID iid, HRESULT outOfM
     try {
         throw;
     } catch (const AutomationError& error) {
-        code = error.code() < 0 ? error.code() : unforeseen;  // a fault is never reported as success
+        code =
+            error.code() < 0 ? error.code() : unforeseen;  // a fault is never reported as success
         postErrorInfo(error.description(), source, iid);
         return code;
     } catch (const std::bad_alloc&) {

@@ -9,6 +9,8 @@
 //   VANTRY_DB_INTERFACE_ANSWERS(ROW)
 #pragma once
 
+// Laid out in columns, and kept so by the formatter:
+// clang-format off
 #define VANTRY_DB_INTERFACE_ANSWERS(X)                                                          \
     X(get_DefaultDomain, (BSTR WebRoot, VARIANT* result), DefaultDomain(fromBSTR(WebRoot)))     \
     X(get_AnonymousUser, (BSTR WebRoot, VARIANT* result), AnonymousUser(fromBSTR(WebRoot)))     \
@@ -74,3 +76,4 @@
     HRESULT Class::name params {                           \
         return guarded([&] { core_->call; });               \
     }
+// clang-format on

@@ -17,8 +17,7 @@ const MemberTable& dbInterfaceMembers() {
                     &I::AddTagName, &I::ClearDBBuf, &I::GetTag, &I::PutTag, &I::doPutTag,
                     &I::NextUpdateNoWait, &I::GetNextUpdate, &I::SetDetail, &I::doHostKey,
                     &I::initHostKey, &I::doSetDetail, &I::MoveTags, &I::Test, &I::ConnectString,
-                    &I::CSLen, &I::LastComMsg, &I::DebugPrint, &I::DebugMessage,
-                    &I::DebugAssert>();
+                    &I::CSLen, &I::LastComMsg, &I::DebugPrint, &I::DebugMessage, &I::DebugAssert>();
     static const MemberTable table(interfaceTypes(IID__DBInterface).vtable.get(), codes);
     return table;
 }

@@ -23,7 +23,8 @@ struct FoldedName {
 bool foldAscii(const wchar_t* name, FoldedName* folded) {
     for (const wchar_t* c = name; *c != L'\0'; ++c) {
         if (*c > 0x7F || folded->length + 1 == kNameRoom) return false;
-        const wchar_t lower = (*c >= L'A' && *c <= L'Z') ? static_cast<wchar_t>(*c - L'A' + L'a') : *c;
+        const wchar_t lower =
+            (*c >= L'A' && *c <= L'Z') ? static_cast<wchar_t>(*c - L'A' + L'a') : *c;
         folded->text[folded->length++] = lower;
         folded->hash = (folded->hash ^ static_cast<uint32_t>(lower)) * 16777619u;
     }
@@ -56,18 +57,22 @@ bool pointsTo(const TYPEDESC& type, VARTYPE target) {
 bool paramIs(const ELEMDESC& param, ParamKind kind) {
     const TYPEDESC& type = param.tdesc;
     switch (kind) {
-    case ParamKind::Short: return type.vt == VT_I2 && isIn(param);
-    case ParamKind::ShortInOut:
-        return pointsTo(type, VT_I2) && param.paramdesc.wParamFlags == (PARAMFLAG_FIN | PARAMFLAG_FOUT);
-    case ParamKind::String: return type.vt == VT_BSTR && isIn(param);
-    case ParamKind::Variant: return type.vt == VT_VARIANT && isIn(param);
+        case ParamKind::Short: return type.vt == VT_I2 && isIn(param);
+        case ParamKind::ShortInOut:
+            return pointsTo(type, VT_I2) &&
+                   param.paramdesc.wParamFlags == (PARAMFLAG_FIN | PARAMFLAG_FOUT);
+        case ParamKind::String: return type.vt == VT_BSTR && isIn(param);
+        case ParamKind::Variant: return type.vt == VT_VARIANT && isIn(param);
     }
     return false;
 }
 
 bool resultIs(const ELEMDESC& param, ResultKind kind) {
-    const VARTYPE target = kind == ResultKind::Short ? VT_I2 : kind == ResultKind::String ? VT_BSTR : VT_VARIANT;
-    return pointsTo(param.tdesc, target) && param.paramdesc.wParamFlags == (PARAMFLAG_FOUT | PARAMFLAG_FRETVAL);
+    const VARTYPE target = kind == ResultKind::Short    ? VT_I2
+                           : kind == ResultKind::String ? VT_BSTR
+                                                        : VT_VARIANT;
+    return pointsTo(param.tdesc, target) &&
+           param.paramdesc.wParamFlags == (PARAMFLAG_FOUT | PARAMFLAG_FRETVAL);
 }
 
 // True when the library describes the function with the signature the code has.
@@ -83,7 +88,8 @@ bool sameSignature(const FUNCDESC& func, const MemberCode& code) {
 // The position among `count` methods of the function at byte offset `oVft` of the table.
 size_t slotOf(SHORT oVft, size_t count) {
     const size_t offset = static_cast<size_t>(oVft);
-    if (oVft < 0 || offset % sizeof(void*) != 0 || offset / sizeof(void*) < kDispatchSlots) mismatch();
+    if (oVft < 0 || offset % sizeof(void*) != 0 || offset / sizeof(void*) < kDispatchSlots)
+        mismatch();
     const size_t slot = offset / sizeof(void*) - kDispatchSlots;
     if (slot >= count) mismatch();
     return slot;
@@ -94,15 +100,16 @@ size_t slotOf(SHORT oVft, size_t count) {
 MemberTable::MemberTable(ITypeInfo* vtable, const MemberCode* codes, size_t count) {
     if (functionCount(vtable) != count) mismatch();
     names_.resize(count);
-    members_.resize(count, Member{nullptr, DISPID_UNKNOWN, INVOKE_FUNC, 0, {}, ResultKind::None, nullptr});
+    members_.resize(count,
+                    Member{nullptr, DISPID_UNKNOWN, INVOKE_FUNC, 0, {}, ResultKind::None, nullptr});
     for (UINT i = 0; i < count; ++i) {
         FuncDesc func(vtable, i);
         const size_t slot = slotOf(func->oVft, count);
         const MemberCode& code = codes[slot];
         if (members_[slot].call || !sameSignature(*func.operator->(), code)) mismatch();
         names_[slot] = memberName(vtable, func->memid);
-        members_[slot] = Member{names_[slot].c_str(), func->memid,   func->invkind, code.paramCount,
-                                code.params,          code.result,   code.call};
+        members_[slot] = Member{names_[slot].c_str(), func->memid, func->invkind, code.paramCount,
+                                code.params,          code.result, code.call};
     }
     indexMembers();
 }

@@ -120,15 +120,19 @@ struct Signature<HRESULT (STDMETHODCALLTYPE Interface::*)(P...)> {
         return {Param<ParamType<I>>::kind...};
     }
     static constexpr ResultKind resultKind() {
-        if constexpr (hasResult) return Result<Last>::kind;
-        else return ResultKind::None;
+        if constexpr (hasResult)
+            return Result<Last>::kind;
+        else
+            return ResultKind::None;
     }
 
     template <auto Method, size_t... I>
-    static HRESULT call(IDispatch* object, VARIANTARG* args, VARIANT* result, std::index_sequence<I...>) {
+    static HRESULT call(IDispatch* object, VARIANTARG* args, VARIANT* result,
+                        std::index_sequence<I...>) {
         Interface* self = static_cast<Interface*>(object);
         if constexpr (hasResult) {
-            HRESULT hr = (self->*Method)(Param<ParamType<I>>::get(args[I])..., Result<Last>::place(*result));
+            HRESULT hr =
+                (self->*Method)(Param<ParamType<I>>::get(args[I])..., Result<Last>::place(*result));
             if (SUCCEEDED(hr)) Result<Last>::seal(*result);
             return hr;
         } else {
@@ -140,7 +144,8 @@ struct Signature<HRESULT (STDMETHODCALLTYPE Interface::*)(P...)> {
 template <auto Method>
 HRESULT callMember(IDispatch* object, VARIANTARG* args, VARIANT* result) {
     using S = Signature<decltype(Method)>;
-    return S::template call<Method>(object, args, result, std::make_index_sequence<S::paramCount>());
+    return S::template call<Method>(object, args, result,
+                                    std::make_index_sequence<S::paramCount>());
 }
 
 }  // namespace members
@@ -194,7 +199,7 @@ private:
     std::vector<std::wstring> names_;  // the library's names, which members_ point into
     std::vector<Member> members_;      // in virtual-table order
     std::vector<std::pair<DISPID, const Member*>> byId_;  // sorted by id
-    std::vector<NameSlot> byName_;                         // a power of two, at least twice the members
+    std::vector<NameSlot> byName_;  // a power of two, at least twice the members
 };
 
 }  // namespace vantry::com

@@ -45,8 +45,9 @@ std::vector<std::wstring> rowKeysDeepestFirst(const std::vector<RegistrationRow>
         if (std::find(keys.begin(), keys.end(), row.key) == keys.end()) keys.push_back(row.key);
     }
     auto depth = [](const std::wstring& key) { return std::count(key.begin(), key.end(), L'\\'); };
-    std::stable_sort(keys.begin(), keys.end(),
-                     [&](const std::wstring& a, const std::wstring& b) { return depth(a) > depth(b); });
+    std::stable_sort(keys.begin(), keys.end(), [&](const std::wstring& a, const std::wstring& b) {
+        return depth(a) > depth(b);
+    });
     return keys;
 }
 
@@ -76,33 +77,39 @@ std::vector<RegistrationRow> view64RowsOfThisModule() {
     return view64Rows(rowsOfThisModule(), typeLibraryRows(library.get(), dll, helpDir));
 }
 
-void writeValue(const ClassesView& view, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+void writeValue(const ClassesView& view, const std::wstring& path, const wchar_t* name,
+                const std::wstring& value) {
     UniqueHKey key;
-    LONG rc = ::RegCreateKeyExW(view.root, (view.prefix + path).c_str(), 0, nullptr, 0, KEY_SET_VALUE | view.view,
-                                nullptr, key.put(), nullptr);
+    LONG rc = ::RegCreateKeyExW(view.root, (view.prefix + path).c_str(), 0, nullptr, 0,
+                                KEY_SET_VALUE | view.view, nullptr, key.put(), nullptr);
     if (rc == ERROR_SUCCESS) {
-        rc = ::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+        rc = ::RegSetValueExW(key.get(), name, 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(value.c_str()),
                               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     }
     if (rc != ERROR_SUCCESS)
-        throw AutomationError(HRESULT_FROM_WIN32(rc), ascii("Cannot write the registration of Vantry"));
+        throw AutomationError(HRESULT_FROM_WIN32(rc),
+                              ascii("Cannot write the registration of Vantry"));
 }
 
 // Deletes `path`; a missing key is already gone. A key that holds keys of someone else
 // keeps them, and loses only the values that were ours.
-LONG removeKey(const ClassesView& view, const std::wstring& path, const std::vector<RegistrationRow>& rows) {
+LONG removeKey(const ClassesView& view, const std::wstring& path,
+               const std::vector<RegistrationRow>& rows) {
     const std::wstring full = view.prefix + path;
     LONG rc = ::RegDeleteKeyExW(view.root, full.c_str(), view.view, 0);
     if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
     UniqueHKey key;
-    if (::RegOpenKeyExW(view.root, full.c_str(), 0, KEY_SET_VALUE | KEY_QUERY_VALUE | view.view, key.put()) ==
-        ERROR_SUCCESS) {
+    if (::RegOpenKeyExW(view.root, full.c_str(), 0, KEY_SET_VALUE | KEY_QUERY_VALUE | view.view,
+                        key.put()) == ERROR_SUCCESS) {
         for (const RegistrationRow& row : rows) {
-            if (row.key == path) ::RegDeleteValueW(key.get(), row.name.empty() ? nullptr : row.name.c_str());
+            if (row.key == path)
+                ::RegDeleteValueW(key.get(), row.name.empty() ? nullptr : row.name.c_str());
         }
         DWORD subkeys = 0;
-        if (::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS && subkeys > 0)
+        if (::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+            subkeys > 0)
             return ERROR_SUCCESS;
     }
     return rc;
@@ -110,10 +117,12 @@ LONG removeKey(const ClassesView& view, const std::wstring& path, const std::vec
 
 bool keyExists(const std::wstring& path) {
     UniqueHKey key;
-    return ::RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
+    return ::RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put()) ==
+           ERROR_SUCCESS;
 }
 
-void removeRows(const ClassesView& view, const std::vector<RegistrationRow>& rows, const std::function<void(LONG)>& note) {
+void removeRows(const ClassesView& view, const std::vector<RegistrationRow>& rows,
+                const std::function<void(LONG)>& note) {
     for (const std::wstring& key : rowKeysDeepestFirst(rows)) note(removeKey(view, key, rows));
 }
 
@@ -126,7 +135,8 @@ void registerAll() {
         writeValue(kOwnView, row.key, row.name.empty() ? nullptr : row.name.c_str(), row.value);
     if (onWow64()) {
         for (const RegistrationRow& row : view64RowsOfThisModule())
-            writeValue(k64BitView, row.key, row.name.empty() ? nullptr : row.name.c_str(), row.value);
+            writeValue(k64BitView, row.key, row.name.empty() ? nullptr : row.name.c_str(),
+                       row.value);
     }
 }
 
@@ -142,7 +152,8 @@ HRESULT unregisterAll() noexcept {
             removeRows(k64BitView, rows64, note);
             // The version key's locales, then the library's own key, which no row names.
             for (const wchar_t* leftover : {L"\\1.0\\0", L"\\1.0\\409", L"\\1.0", L""})
-                note(removeKey(k64BitView, L"TypeLib\\" + guidText(LIBID_Vantry) + leftover, rows64));
+                note(removeKey(k64BitView, L"TypeLib\\" + guidText(LIBID_Vantry) + leftover,
+                               rows64));
         }
         const std::vector<RegistrationRow> rows = rowsOfThisModule();
         removeRows(kOwnView, rows, note);

@@ -10,6 +10,8 @@
 
 #include "Vantry_h.h"
 
+// Laid out in columns, and kept so by the formatter:
+// clang-format off
 namespace vantry::com {
 namespace {
 
@@ -140,3 +142,4 @@ std::vector<RegistrationRow> view64Rows(const std::vector<RegistrationRow>& rows
 }
 
 }  // namespace vantry::com
+// clang-format on

@@ -39,7 +39,8 @@ std::vector<RegistrationRow> registrationRows(const InstalledPaths& paths);
 // entry, FLAGS and HELPDIR, and the Interface keys of the interfaces that the type-library
 // marshaler serves), with `dll` and `helpDir` as their paths: the installer package writes
 // them itself, and the 64-bit view has them from here.
-std::vector<RegistrationRow> typeLibraryRows(ITypeLib* library, const std::wstring& dll, const std::wstring& helpDir);
+std::vector<RegistrationRow> typeLibraryRows(ITypeLib* library, const std::wstring& dll,
+                                             const std::wstring& helpDir);
 
 // What a 64-bit process needs in the 64-bit registry view of a 64-bit Windows to use the
 // classes through the surrogate: the ProgIDs, the classes with their AppID and no in-process

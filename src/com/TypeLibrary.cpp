@@ -32,8 +32,7 @@ std::unique_ptr<InterfaceTypes> loadInterfaceTypes(REFIID iid) {
     check(library->GetTypeInfoOfGuid(iid, types->dispatch.put()), kUnreadable);
     // A dual interface's dispatch half refers to its interface half as implemented type -1.
     HREFTYPE ref = 0;
-    check(types->dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref),
-          kUnreadable);
+    check(types->dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref), kUnreadable);
     check(types->dispatch->GetRefTypeInfo(ref, types->vtable.put()), kUnreadable);
 
     for (UINT i = 0, n = functionCount(types->vtable.get()); i < n; ++i) {
@@ -98,7 +97,8 @@ const InterfaceTypes* findCached(const CachedTypes* entry, REFIID iid) {
 
 const InterfaceTypes& interfaceTypes(REFIID iid) {
     static std::atomic<const CachedTypes*> cache{nullptr};
-    if (const InterfaceTypes* found = findCached(cache.load(std::memory_order_acquire), iid)) return *found;
+    if (const InterfaceTypes* found = findCached(cache.load(std::memory_order_acquire), iid))
+        return *found;
 
     static std::mutex loading;
     std::lock_guard<std::mutex> lock(loading);

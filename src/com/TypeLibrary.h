@@ -35,7 +35,7 @@ private:
     FUNCDESC* desc_ = nullptr;
 };
 
-UINT functionCount(ITypeInfo* info);                 // the functions `info` describes
+UINT functionCount(ITypeInfo* info);                    // the functions `info` describes
 std::wstring memberName(ITypeInfo* info, MEMBERID id);  // the name the library gives `id`
 
 // Loads the library from this module (resource 1); throws AutomationError on failure.

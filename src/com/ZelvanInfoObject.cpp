@@ -19,7 +19,8 @@ Platform directoryPlatform() {
 
 }  // namespace
 
-ZelvanInfoObject::ZelvanInfoObject() : core_(std::make_unique<vantry::ZelvanInfo>(directoryPlatform())) {}
+ZelvanInfoObject::ZelvanInfoObject()
+    : core_(std::make_unique<vantry::ZelvanInfo>(directoryPlatform())) {}
 
 #define ANSWER(name, params, call) VANTRY_DEFINE_ANSWER(ZelvanInfoObject, name, params, call)
 #define STATEMENT(name, params, call) VANTRY_DEFINE_STATEMENT(ZelvanInfoObject, name, params, call)

@@ -33,7 +33,8 @@ DBInterface::DBInterface(Platform platform)
     scratch_->forEachGuard(watch);
     pages_->forEachGuard(watch);
     PageTimer = platform_.timers->Create([this] { PageTimer_Tick(); });
-    if (!PageTimer) throw AutomationError(hresult::Unexpected, ascii("Cannot create the page timer"));
+    if (!PageTimer)
+        throw AutomationError(hresult::Unexpected, ascii("Cannot create the page timer"));
     PageTimer->SetInterval(kIdleInterval);
     PageTimer->SetEnabled(true);
 }
@@ -92,13 +93,12 @@ constexpr int32_t kPollPause = 500;  // milliseconds between them
 
 }  // namespace
 
-int16_t DBInterface::AddTagName(const BStr& TagName, int16_t Detail, int16_t Use,
-                                int16_t PageNdx) {
+int16_t DBInterface::AddTagName(const BStr& TagName, int16_t Detail, int16_t Use, int16_t PageNdx) {
     return doAddTagName(TagName, Detail, Use, Use == kSumUse ? kSumExtra : int16_t(0), PageNdx);
 }
 
-int16_t DBInterface::doAddTagName(const BStr& TagName, int16_t Detail, int16_t Use,
-                                  int16_t Extra, int16_t PageNdx) {
+int16_t DBInterface::doAddTagName(const BStr& TagName, int16_t Detail, int16_t Use, int16_t Extra,
+                                  int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return -5;
     return registerTag((*pages_)[PageNdx], *host_, *scratch_, TagName, Detail, Use, Extra);
 }
@@ -124,8 +124,7 @@ int16_t DBInterface::ClearDBBuf(int16_t& PageNdx) {
 }
 
 // Without the stack protector's check, as readTag: the path of every refresh holds no buffer.
-__attribute__((no_stack_protector))
-BStr DBInterface::GetTag(int16_t Handle, int16_t PageNdx) {
+__attribute__((no_stack_protector)) BStr DBInterface::GetTag(int16_t Handle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
     return readTag((*pages_)[PageNdx], *host_, *scratch_, Handle);
 }
@@ -149,8 +148,8 @@ int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
     if (!pages_->inUse(PageNdx) || !startUpdateCall((*pages_)[PageNdx], result)) return result;
     // A tick or a call let through by the pump may close, trim or release pages: the page is
     // checked again before every poll.
-    for (int poll = 0; poll < kWaitPolls && pages_->inUse(PageNdx) &&
-                       (*pages_)[PageNdx].tags.created() > 0;
+    for (int poll = 0;
+         poll < kWaitPolls && pages_->inUse(PageNdx) && (*pages_)[PageNdx].tags.created() > 0;
          ++poll) {
         result = PollUpdates((*pages_)[PageNdx], *host_, *scratch_);
         if (result != 0) return result;

@@ -13,6 +13,8 @@
 #include "core/ZeroedStorage.h"
 #include "platform/Platform.h"
 
+// Laid out in columns, and kept so by the formatter:
+// clang-format off
 namespace vantry {
 
 class GuardedHostLink;
@@ -113,3 +115,4 @@ private:
 };
 
 }  // namespace vantry
+// clang-format on

@@ -87,7 +87,9 @@ BStr ZelvanInfo::TraskPort(int16_t Ndx) {
     return ServiceProperty(Ndx, kDataSourceServiceType, u"Port", u"0");
 }
 
-BStr ZelvanInfo::SQLPort(int16_t Ndx) { return ServiceProperty(Ndx, kSqlServiceType, u"Port", u"0"); }
+BStr ZelvanInfo::SQLPort(int16_t Ndx) {
+    return ServiceProperty(Ndx, kSqlServiceType, u"Port", u"0");
+}
 
 BStr ZelvanInfo::NodeNum(int16_t Ndx) {
     return ServiceProperty(Ndx, kDataSourceServiceType, u"NodeNumber", u"0");

@@ -14,17 +14,17 @@ namespace vantry {
 
 class ZelvanInfo {
 public:
-    ZelvanInfo();                               // defaultPlatform()
+    ZelvanInfo();  // defaultPlatform()
     explicit ZelvanInfo(Platform platform);
     Variant NumDataSources(const BStr& Zelvan_Server);
-    BStr    OrdoServerName(int16_t Ndx);
-    BStr    OrdoServer(int16_t Ndx);
-    BStr    TraskPort(int16_t Ndx);
-    BStr    SQLPort(int16_t Ndx);
-    BStr    NodeNum(int16_t Ndx);
-    void    DebugPrint(const BStr& strError);
-    void    DebugMessage(const BStr& strError);
-    void    DebugAssert(const Variant& vntExpr);
+    BStr OrdoServerName(int16_t Ndx);
+    BStr OrdoServer(int16_t Ndx);
+    BStr TraskPort(int16_t Ndx);
+    BStr SQLPort(int16_t Ndx);
+    BStr NodeNum(int16_t Ndx);
+    void DebugPrint(const BStr& strError);
+    void DebugMessage(const BStr& strError);
+    void DebugAssert(const Variant& vntExpr);
 
 private:
     // The list of `serviceType` on DirServer; empty when a directory step fails.

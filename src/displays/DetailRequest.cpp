@@ -19,8 +19,8 @@ BStr detailRequest(const Page& page, HostLink& host, HostScratch& scratch, int16
     HostMessage& third = scratch.detailThird.clear();
     int32_t thirdLen = 0;
 
-    int16_t status = host.hcxdodo(&handle, &subHandle, err.data(), &errLen, reply.data(),
-                                  &replyLen, third.data(), &thirdLen, page.link.node());
+    int16_t status = host.hcxdodo(&handle, &subHandle, err.data(), &errLen, reply.data(), &replyLen,
+                                  third.data(), &thirdLen, page.link.node());
     if (status != 0) return u"%XDODO Sys Err " + decimal(status);
     if (errLen != 0) return u"%" + err.cut(errLen);
     return reply.cut(replyLen);

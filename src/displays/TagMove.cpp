@@ -22,8 +22,8 @@ BStr moveTags(const Page& page, HostLink& host, HostScratch& scratch, const Vari
 
     HostText& fromName = scratch.fromName().put(FromTagName.toText());
     int16_t nameLen = static_cast<int16_t>(fromName.length());
-    int16_t status = host.hcnm2id(fromName.data(), &nameLen, msg.data(), &msgLen,
-                                  idPair[0].data(), node);
+    int16_t status =
+        host.hcnm2id(fromName.data(), &nameLen, msg.data(), &msgLen, idPair[0].data(), node);
     if (status != 0) return u"%MoveTags SysErr = " + decimal(status);
     if (msgLen > 0) return u"%From Tag Err - " + msg.cut(msgLen);
 

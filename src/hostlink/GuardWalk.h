@@ -28,7 +28,8 @@ struct Walks<T, std::void_t<decltype(std::declval<T&>().forEachGuard(std::declva
 
 // Plain data, or a type that says it holds no guard (`static constexpr bool kNoGuards`).
 template <typename T, typename = void>
-struct Plain : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>> {};
+struct Plain
+    : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>> {};
 template <typename T>
 struct Plain<T, std::enable_if_t<T::kNoGuards>> : std::true_type {};
 

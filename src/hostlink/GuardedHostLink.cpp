@@ -64,8 +64,8 @@ int16_t GuardedHostLink::guarded(const char* entry, Call&& call) {
     return status;
 }
 
-#define VANTRY_HOST_GUARDED(name, params, args, node) \
-    int16_t GuardedHostLink::name params {              \
+#define VANTRY_HOST_GUARDED(name, params, args, node)                    \
+    int16_t GuardedHostLink::name params {                               \
         return guarded(#name, [&](HostLink& l) { return l.name args; }); \
     }
 VANTRY_HOST_ENTRIES(VANTRY_HOST_GUARDED)

@@ -22,8 +22,6 @@ HostText& HostText::put(const BStr& text) {
     return *this;
 }
 
-BStr HostText::text() const {
-    return fromCodePage(bytes_.data() + (capacity - length_), length_);
-}
+BStr HostText::text() const { return fromCodePage(bytes_.data() + (capacity - length_), length_); }
 
 }  // namespace vantry

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+// Laid out in columns, and kept so by the formatter:
+// clang-format off
 #define VANTRY_HOST_ENTRIES(X)                                                                  \
     X(GetNodeNdx, (), (), 0)                                                                    \
     X(hciintr,                                                                                  \
@@ -67,3 +69,4 @@
 
 // The declaration of a row as an override, for a class that writes its own definitions.
 #define VANTRY_HOST_OVERRIDE(name, params, args, node) int16_t name params override;
+// clang-format on

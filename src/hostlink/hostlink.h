@@ -17,6 +17,8 @@
 extern "C" {
 #endif
 
+/* Laid out in columns, and kept so by the formatter: */
+/* clang-format off */
 int16_t HOSTLINK_CALL GetNodeNdx(void);
 int16_t HOSTLINK_CALL hciintr(char *connect, int32_t connectLen, int32_t *mode /* 81 */,
                               char *msg /* 140 */, int16_t *msgLen, int32_t node);
@@ -63,3 +65,4 @@ int16_t HOSTLINK_CALL hcdmove(int16_t *detail, int16_t *count, void *tagIdPair /
 #endif
 
 #endif
+/* clang-format on */

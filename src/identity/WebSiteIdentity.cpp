@@ -10,7 +10,8 @@ namespace {
 // The root of web site 1 on the machine that runs us; "LocalHost" is how the metabase
 // provider names the local web server, whatever the computer is called.
 constexpr char16_t kSiteRoot[] = u"IIS://LocalHost/W3SVC/1/Root";
-constexpr char kComputerNameKey[] = "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName";
+constexpr char kComputerNameKey[] =
+    "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName";
 
 // Drops the calling thread's impersonation for its lifetime and puts the saved one back
 // when it ends, on every path. Without a security service there is nothing to drop.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// Laid out in columns, and kept so by the formatter:
+// clang-format off
 namespace vantry {
 
 constexpr int16_t kPageCount = 6;          // pages 0 to 5
@@ -31,3 +33,4 @@ constexpr int16_t kValueBufSize = 600;     // characters of a value buffer
 constexpr int16_t kNoProgress = 32767;
 
 }  // namespace vantry
+// clang-format on

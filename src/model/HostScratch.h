@@ -13,6 +13,8 @@
 #include "hostlink/HostBuffers.h"
 #include "model/TagTable.h"
 
+// Laid out in columns, and kept so by the formatter:
+// clang-format off
 namespace vantry {
 
 // The buffers by their size, so that a caller names the kind it fills, not its size.
@@ -77,3 +79,4 @@ private:
 };
 
 }  // namespace vantry
+// clang-format on

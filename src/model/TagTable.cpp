@@ -13,7 +13,9 @@ BStr fixedName(BStr text) {
     return text;
 }
 
-BStr fromBytes(const TagName8& entry) { return fixedName(fromCodePage(entry.data(), entry.size())); }
+BStr fromBytes(const TagName8& entry) {
+    return fixedName(fromCodePage(entry.data(), entry.size()));
+}
 
 }  // namespace
 
@@ -60,7 +62,8 @@ bool TagTable::operator==(const TagTable& o) const {
 }
 
 void TagTable::markCreated(int16_t count) {
-    CreatedCnt = static_cast<int16_t>(CreatedCnt + std::clamp<int16_t>(count, 0, static_cast<int16_t>(TagCnt - CreatedCnt)));
+    CreatedCnt = static_cast<int16_t>(
+        CreatedCnt + std::clamp<int16_t>(count, 0, static_cast<int16_t>(TagCnt - CreatedCnt)));
 }
 
 }  // namespace vantry

@@ -74,8 +74,6 @@ void ValueCache::indexAscii() {
     }
 }
 
-void ValueCache::indexReal() {
-    rebuild(RealList, RealCnt, realFirst_, realText_);
-}
+void ValueCache::indexReal() { rebuild(RealList, RealCnt, realFirst_, realText_); }
 
 }  // namespace vantry

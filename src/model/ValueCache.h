@@ -29,10 +29,10 @@ constexpr int16_t kHandleSlots = kTagEntries + 1;
 // What a fetch of the ASCII list hands the library: the list from position 0, the lengths
 // it fills, and the text buffer that the values go into back to back.
 struct AsciiFetchBuffers {
-    int16_t count;   // handles in the list
+    int16_t count;  // handles in the list
     int16_t* handles;
     int16_t* lengths;
-    char* text;      // kAsciiBufSize characters
+    char* text;  // kAsciiBufSize characters
 };
 // What a fetch of the real list hands the library: the count itself (a library that fills
 // fewer values lowers it), the list and the values.
@@ -109,8 +109,8 @@ public:
         Reindex done{*this, &ValueCache::indexAscii};
         int16_t status = 0;
         try {
-            status = fetch(AsciiFetchBuffers{AsciiCnt, AsciiList.data(), AsciiLen.data(),
-                                             AsciiBuf.data()});
+            status = fetch(
+                AsciiFetchBuffers{AsciiCnt, AsciiList.data(), AsciiLen.data(), AsciiBuf.data()});
         } catch (...) {
             emptyAscii();
             throw;
@@ -183,7 +183,8 @@ private:
     static bool hasSlot(int16_t handle) { return handle >= 0 && handle < kHandleSlots; }
     // The index entry of a handle is trusted only when it points inside the list at that very
     // handle; for every handle in the list it holds the first position, so this answers as a scan.
-    static int16_t findSlot(const List& list, int16_t count, const FirstIndex& first, int16_t handle) {
+    static int16_t findSlot(const List& list, int16_t count, const FirstIndex& first,
+                            int16_t handle) {
         if (!hasSlot(handle)) return scanSlot(list, count, handle);
         int16_t k = first[static_cast<size_t>(handle)];
         return k >= 0 && k < count && list[static_cast<size_t>(k)] == handle ? k : int16_t(-1);

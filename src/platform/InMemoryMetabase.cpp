@@ -35,7 +35,8 @@ public:
             throw AutomationError(metabase_status::PathNotFound, u"The metabase node is gone");
         auto value = node->second.find(foldAscii(property));
         if (value == node->second.end())
-            throw AutomationError(metabase_status::PropertyNotFound, u"No such property: " + property);
+            throw AutomationError(metabase_status::PropertyNotFound,
+                                  u"No such property: " + property);
         return value->second;
     }
 
@@ -68,7 +69,8 @@ std::shared_ptr<MetabaseObject> InMemoryMetabase::Bind(const BStr& adsiPath) {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (!state_->nodes.count(node))
-            throw AutomationError(metabase_status::PathNotFound, u"No metabase object at " + adsiPath);
+            throw AutomationError(metabase_status::PathNotFound,
+                                  u"No metabase object at " + adsiPath);
     }
     return std::make_shared<InMemoryMetabaseObject>(state_, std::move(node));
 }

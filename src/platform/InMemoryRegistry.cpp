@@ -43,8 +43,8 @@ void InMemoryRegistry::DeleteValue(Key root, const std::string& subKey, const st
     values_.erase({keyPath(root, subKey), lowerAscii(name)});
 }
 
-int32_t InMemoryRegistry::RegOpenKeyExA(Key root, const std::string& subKey, uint32_t,
-                                        uint32_t, Key* result) {
+int32_t InMemoryRegistry::RegOpenKeyExA(Key root, const std::string& subKey, uint32_t, uint32_t,
+                                        Key* result) {
     if (!result) return registry_status::InvalidParameter;
     std::lock_guard<std::mutex> lock(mutex_);
     std::string path;
@@ -68,9 +68,12 @@ int32_t InMemoryRegistry::RegQueryValueExA(Key key, const std::string& valueName
                                            uint8_t* data, uint32_t* dataSize) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string path;
-    if (auto it = open_.find(key); it != open_.end()) path = it->second;
-    else if (isRoot(key)) path = keyPath(key, std::string());
-    else return registry_status::InvalidHandle;
+    if (auto it = open_.find(key); it != open_.end())
+        path = it->second;
+    else if (isRoot(key))
+        path = keyPath(key, std::string());
+    else
+        return registry_status::InvalidHandle;
     if (data && !dataSize) return registry_status::InvalidParameter;
 
     auto value = values_.find({path, lowerAscii(valueName)});
@@ -103,7 +106,8 @@ size_t InMemoryRegistry::OpenKeyCount() const {
 
 std::shared_ptr<InMemoryRegistry> makeMachineRegistry(const std::string& computerName) {
     auto registry = std::make_shared<InMemoryRegistry>();
-    registry->SetString(0x80000002, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName",
+    registry->SetString(0x80000002,
+                        "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName",
                         "ComputerName", computerName);
     return registry;
 }

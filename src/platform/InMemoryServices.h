@@ -21,10 +21,10 @@ namespace vantry {
 // Registry status codes, as the narrow registry functions return them.
 namespace registry_status {
 constexpr int32_t Success = 0;
-constexpr int32_t FileNotFound = 2;      // ERROR_FILE_NOT_FOUND: no such key or value
-constexpr int32_t InvalidHandle = 6;     // ERROR_INVALID_HANDLE
-constexpr int32_t InvalidParameter = 87; // ERROR_INVALID_PARAMETER
-constexpr int32_t MoreData = 234;        // ERROR_MORE_DATA: the buffer is too small
+constexpr int32_t FileNotFound = 2;       // ERROR_FILE_NOT_FOUND: no such key or value
+constexpr int32_t InvalidHandle = 6;      // ERROR_INVALID_HANDLE
+constexpr int32_t InvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+constexpr int32_t MoreData = 234;         // ERROR_MORE_DATA: the buffer is too small
 }  // namespace registry_status
 
 // Registry value types.
@@ -49,8 +49,8 @@ public:
 
     int32_t RegOpenKeyExA(Key root, const std::string& subKey, uint32_t options,
                           uint32_t samDesired, Key* result) override;
-    int32_t RegQueryValueExA(Key key, const std::string& valueName, uint32_t* type,
-                             uint8_t* data, uint32_t* dataSize) override;
+    int32_t RegQueryValueExA(Key key, const std::string& valueName, uint32_t* type, uint8_t* data,
+                             uint32_t* dataSize) override;
     int32_t RegCloseKey(Key key) override;
 
     size_t OpenKeyCount() const;  // opened and not yet closed
@@ -64,9 +64,9 @@ private:
     static std::string keyPath(Key root, const std::string& subKey);
 
     mutable std::mutex mutex_;
-    std::set<std::string> keys_;                                    // every existing key path
+    std::set<std::string> keys_;                                   // every existing key path
     std::map<std::pair<std::string, std::string>, Value> values_;  // (key path, value name)
-    std::map<Key, std::string> open_;                               // handle -> key path
+    std::map<Key, std::string> open_;                              // handle -> key path
     Key nextHandle_ = 0x1000;
 };
 

@@ -21,7 +21,7 @@ static_assert(sizeof kEntryNames / sizeof kEntryNames[0] == LoadedHostLink::eEnt
 
 // Every row of the list has exactly the parameters of the library's own declaration: the
 // calls below cast the resolved address to that declaration's type.
-#define VANTRY_HOST_MATCHES(name, params, args, node)                                  \
+#define VANTRY_HOST_MATCHES(name, params, args, node)                                \
     static_assert(std::is_same_v<decltype(&::name), int16_t(HOSTLINK_CALL*) params>, \
                   #name " differs from its declaration in hostlink.h");
 VANTRY_HOST_ENTRIES(VANTRY_HOST_MATCHES)
@@ -49,13 +49,13 @@ void* LoadedHostLink::resolve(Entry entry) {
     void* address = loaded_->entry(entry);
     if (!address)
         throw AutomationError(hresult::EntryPointNotFound,
-                              ascii(std::string("Can't find DLL entry point ") + kEntryNames[entry] +
-                                    " in hostlink"));
+                              ascii(std::string("Can't find DLL entry point ") +
+                                    kEntryNames[entry] + " in hostlink"));
     return address;
 }
 
-#define VANTRY_HOST_CALL(name, params, args, node)                            \
-    int16_t LoadedHostLink::name params {                                     \
+#define VANTRY_HOST_CALL(name, params, args, node)                         \
+    int16_t LoadedHostLink::name params {                                  \
         return reinterpret_cast<decltype(&::name)>(resolve(e##name)) args; \
     }
 VANTRY_HOST_ENTRIES(VANTRY_HOST_CALL)

@@ -26,7 +26,7 @@ public:
 #define VANTRY_HOST_INDEX(name, params, args, node) e##name,
         VANTRY_HOST_ENTRIES(VANTRY_HOST_INDEX)
 #undef VANTRY_HOST_INDEX
-        eEntryCount
+            eEntryCount
     };
 
 private:

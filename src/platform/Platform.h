@@ -23,7 +23,8 @@ struct Timer {  // one timer object of the idle timer
 
 struct TimerFactory {  // onTick runs on the creating thread
     virtual ~TimerFactory() = default;
-    virtual std::unique_ptr<Timer> Create(std::function<void()> onTick) = 0;  // throws AutomationError
+    virtual std::unique_ptr<Timer> Create(
+        std::function<void()> onTick) = 0;  // throws AutomationError
 };
 
 struct EventPump {  // runs the thread's pending events
@@ -45,13 +46,14 @@ private:
     std::shared_ptr<State> state_;
 };
 
-struct RegistryApi {  // the narrow registry functions; text in the code page
+struct RegistryApi {             // the narrow registry functions; text in the code page
     using Key = std::uintptr_t;  // predefined roots as on Windows (HKLM 0x80000002)
     virtual ~RegistryApi() = default;
     virtual int32_t RegOpenKeyExA(Key root, const std::string& subKey, uint32_t options,
                                   uint32_t samDesired, Key* result) = 0;
     virtual int32_t RegQueryValueExA(Key key, const std::string& valueName, uint32_t* type,
-                                     uint8_t* data, uint32_t* dataSize) = 0;  // data null: size query
+                                     uint8_t* data,
+                                     uint32_t* dataSize) = 0;  // data null: size query
     virtual int32_t RegCloseKey(Key key) = 0;
 };
 
@@ -61,7 +63,8 @@ struct MetabaseObject {
 };
 struct Metabase {  // releasing the shared_ptr releases the object
     virtual ~Metabase() = default;
-    virtual std::shared_ptr<MetabaseObject> Bind(const BStr& adsiPath) = 0;  // throws AutomationError
+    virtual std::shared_ptr<MetabaseObject> Bind(
+        const BStr& adsiPath) = 0;  // throws AutomationError
 };
 
 struct ThreadSecurity {
@@ -90,16 +93,17 @@ struct DirectoryClient {
 };
 struct DirectoryClientFactory {
     virtual ~DirectoryClientFactory() = default;
-    virtual std::shared_ptr<DirectoryClient> Create() = 0;  // null when the client cannot be created
+    virtual std::shared_ptr<DirectoryClient>
+    Create() = 0;  // null when the client cannot be created
 };
 
 struct Platform {
-    std::shared_ptr<HostLink> host;                 // the host library's entry points
-    std::shared_ptr<TimerFactory> timers;           // the idle timer's timer objects
-    std::shared_ptr<EventPump> events;              // "let the thread's pending events run"
-    std::shared_ptr<RegistryApi> registry;          // RegOpenKeyExA / RegQueryValueExA / RegCloseKey
-    std::shared_ptr<Metabase> metabase;             // bind by ADSI path, read a property by name
-    std::shared_ptr<ThreadSecurity> security;       // save impersonation, RevertToSelf, put it back
+    std::shared_ptr<HostLink> host;            // the host library's entry points
+    std::shared_ptr<TimerFactory> timers;      // the idle timer's timer objects
+    std::shared_ptr<EventPump> events;         // "let the thread's pending events run"
+    std::shared_ptr<RegistryApi> registry;     // RegOpenKeyExA / RegQueryValueExA / RegCloseKey
+    std::shared_ptr<Metabase> metabase;        // bind by ADSI path, read a property by name
+    std::shared_ptr<ThreadSecurity> security;  // save impersonation, RevertToSelf, put it back
     std::shared_ptr<DirectoryClientFactory> directory;  // creates the directory client (may fail)
 };
 

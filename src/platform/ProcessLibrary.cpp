@@ -30,7 +30,8 @@ const ProcessLibrary* findLoaded(const LoadedEntry* entry, const std::string& na
 
 const ProcessLibrary* ProcessLibrary::load(const std::string& name, const char* const* entryNames,
                                            size_t entryCount) {
-    if (const ProcessLibrary* found = findLoaded(loadedLibraries.load(std::memory_order_acquire), name))
+    if (const ProcessLibrary* found =
+            findLoaded(loadedLibraries.load(std::memory_order_acquire), name))
         return found;
 
     static std::mutex loading;
@@ -39,8 +40,9 @@ const ProcessLibrary* ProcessLibrary::load(const std::string& name, const char* 
     if (const ProcessLibrary* found = findLoaded(head, name)) return found;  // loaded meanwhile
     std::unique_ptr<DynamicLibrary> library = DynamicLibrary::open(name);
     if (!library) return nullptr;
-    auto* entry = new LoadedEntry{name, std::unique_ptr<ProcessLibrary>(new ProcessLibrary(
-                                            std::move(library), entryNames, entryCount)),
+    auto* entry = new LoadedEntry{name,
+                                  std::unique_ptr<ProcessLibrary>(new ProcessLibrary(
+                                      std::move(library), entryNames, entryCount)),
                                   head};
     loadedLibraries.store(entry, std::memory_order_release);
     return entry->library.get();

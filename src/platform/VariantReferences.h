@@ -13,8 +13,8 @@
 
 namespace vantry::variants {
 
-constexpr uint16_t kByRef = 0x4000;           // VT_BYREF
-constexpr uint16_t kVariable = kByRef | 12;   // VT_BYREF|VT_VARIANT
+constexpr uint16_t kByRef = 0x4000;          // VT_BYREF
+constexpr uint16_t kVariable = kByRef | 12;  // VT_BYREF|VT_VARIANT
 
 enum class Reach : uint8_t {
     Value,               // the value may be read: by value, or through a pointer that is not null
@@ -25,7 +25,8 @@ enum class Reach : uint8_t {
 template <typename Node>
 struct Reached {
     Reach reach;
-    const Node* node;  // the variant that holds the value or the typed reference; null unless reach is Value
+    const Node* node;  // the variant that holds the value or the typed reference; null unless reach
+                       // is Value
 };
 
 // `Access` reads one node: `static uint16_t type(const Node&)`, `static const void*
@@ -39,7 +40,8 @@ Reached<Node> reachValue(const Node& arg) {
         if (!v) return {Reach::NullReference, nullptr};
         if (Access::type(*v) == kVariable) return {Reach::VariableToVariable, nullptr};
     }
-    if ((Access::type(*v) & kByRef) && !Access::reference(*v)) return {Reach::NullReference, nullptr};
+    if ((Access::type(*v) & kByRef) && !Access::reference(*v))
+        return {Reach::NullReference, nullptr};
     return {Reach::Value, v};
 }
 

@@ -35,8 +35,8 @@ void serve(IUnknown* object, HANDLE client) {
     bool disconnected = false;
     for (;;) {
         const DWORD handles = (client && !disconnected) ? 1 : 0;
-        DWORD woke = ::MsgWaitForMultipleObjectsEx(handles, &client, kCheckMilliseconds, QS_ALLINPUT,
-                                                   MWMO_INPUTAVAILABLE);
+        DWORD woke = ::MsgWaitForMultipleObjectsEx(handles, &client, kCheckMilliseconds,
+                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (handles && woke == WAIT_OBJECT_0) {
             // Its creator is gone without releasing it: drop what its references held.
             ::CoDisconnectObject(object, 0);
@@ -51,17 +51,20 @@ void serve(IUnknown* object, HANDLE client) {
     }
 }
 
-void apartmentThread(std::shared_ptr<Creation> creation, UniqueHandle client, ServerLifetime* lifetime) {
+void apartmentThread(std::shared_ptr<Creation> creation, UniqueHandle client,
+                     ServerLifetime* lifetime) {
     HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (SUCCEEDED(hr)) {
         ComPtr<IUnknown> object;
         {
             ComPtr<IClassFactory> factory;
             hr = creation->vantryClass->factory(factory);
-            if (SUCCEEDED(hr)) hr = factory->CreateInstance(nullptr, IID_IUnknown, object.put_void());
+            if (SUCCEEDED(hr))
+                hr = factory->CreateInstance(nullptr, IID_IUnknown, object.put_void());
         }
         if (SUCCEEDED(hr))
-            hr = ::CoMarshalInterThreadInterfaceInStream(creation->riid, object.get(), &creation->marshaled);
+            hr = ::CoMarshalInterThreadInterfaceInStream(creation->riid, object.get(),
+                                                         &creation->marshaled);
         creation->result = hr;
         ::SetEvent(creation->ready.get());
         if (SUCCEEDED(hr)) serve(object.get(), client.get());

@@ -17,7 +17,7 @@ namespace vantry::surrogate {
 // Creates an object of `vantryClass` on a new apartment thread and returns its `riid`
 // interface, marshaled into the calling apartment. `client` (may be empty) is the process
 // whose death lets the object go. The object counts as a user of `lifetime` while it lives.
-HRESULT createInOwnApartment(const VantryClass& vantryClass, REFIID riid, win32::UniqueHandle client,
-                             ServerLifetime& lifetime, void** object);
+HRESULT createInOwnApartment(const VantryClass& vantryClass, REFIID riid,
+                             win32::UniqueHandle client, ServerLifetime& lifetime, void** object);
 
 }  // namespace vantry::surrogate

@@ -8,7 +8,8 @@ namespace vantry::surrogate {
 HRESULT SurrogateFactory::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (!::IsEqualGUID(riid, IID_IUnknown) && !::IsEqualGUID(riid, IID_IClassFactory)) return E_NOINTERFACE;
+    if (!::IsEqualGUID(riid, IID_IUnknown) && !::IsEqualGUID(riid, IID_IClassFactory))
+        return E_NOINTERFACE;
     *object = static_cast<IClassFactory*>(this);
     return S_OK;
 }
@@ -21,8 +22,10 @@ HRESULT SurrogateFactory::CreateInstance(IUnknown* outer, REFIID riid, void** ob
 }
 
 HRESULT SurrogateFactory::LockServer(BOOL lock) {
-    if (lock) lifetime_.userStarted();
-    else lifetime_.userEnded();
+    if (lock)
+        lifetime_.userStarted();
+    else
+        lifetime_.userEnded();
     return S_OK;
 }
 

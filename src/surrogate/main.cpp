@@ -23,7 +23,8 @@ constexpr DWORD kLingerMilliseconds = 5000;
 class ClassRegistration {
 public:
     ClassRegistration(REFCLSID clsid, IClassFactory* factory) {
-        hr_ = ::CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
+        hr_ = ::CoRegisterClassObject(clsid, factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                      &cookie_);
     }
     ~ClassRegistration() {
         if (SUCCEEDED(hr_)) ::CoRevokeClassObject(cookie_);
@@ -40,7 +41,8 @@ private:
 int serve() {
     ServerLifetime lifetime(kLingerMilliseconds);
     const VantryClass dbInterface(CLSID_DBInterface), zelvanInfo(CLSID_ZelvanInfo);
-    SurrogateFactory dbInterfaceFactory(dbInterface, lifetime), zelvanInfoFactory(zelvanInfo, lifetime);
+    SurrogateFactory dbInterfaceFactory(dbInterface, lifetime),
+        zelvanInfoFactory(zelvanInfo, lifetime);
     {
         ClassRegistration first(CLSID_DBInterface, &dbInterfaceFactory);
         ClassRegistration second(CLSID_ZelvanInfo, &zelvanInfoFactory);

@@ -36,9 +36,9 @@ Creation createHandles(Page& page, HostLink& host, HostScratch& scratch, Message
         int16_t count = asked;
         HostText& text = scratch.tagText().put(u"ABCDEFG");
         int32_t textLen = text.length();
-        c.status = host.hchcrea(page.link.detailSlot(), &count, run.ids, run.uses, run.extras,
-                                text.data(), &textLen, msg.data(), &c.problems, statuses.data(),
-                                page.link.node());
+        c.status =
+            host.hchcrea(page.link.detailSlot(), &count, run.ids, run.uses, run.extras, text.data(),
+                         &textLen, msg.data(), &c.problems, statuses.data(), page.link.node());
         if (c.status != 0) return c;
         if (c.problems >= 1) {
             // The reporting batch was dealt with as far as the library left its count.

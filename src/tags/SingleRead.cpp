@@ -17,9 +17,9 @@ std::optional<BStr> singleAsciiRead(const Page& page, HostLink& host, HostScratc
     scratch.singleHandle.items = {handle};
     scratch.singleStatus.items = {0};
     scratch.singleLength.items = {0};
-    readStatus = host.hcgetas(&count, &bufSize, scratch.singleHandle.data(),
-                              scratch.singleStatus.data(), &returned, values.data(),
-                              scratch.singleLength.data(), page.link.node());
+    readStatus =
+        host.hcgetas(&count, &bufSize, scratch.singleHandle.data(), scratch.singleStatus.data(),
+                     &returned, values.data(), scratch.singleLength.data(), page.link.node());
     // Success without a returned value is no value: never shown as an empty one.
     if (readStatus != 0 || returned < 1) return std::nullopt;
     return values.cut(scratch.singleLength.items[0]);

@@ -24,8 +24,7 @@ namespace {
                                     ? singleAsciiRead(page, host, scratch, handle, readStatus)
                                     : singleRealRead(page, host, scratch, handle, readStatus);
     if (!value)
-        return linkErrorText(handle, page.link.node(), readStatus, u" GETAS ",
-                             page.tags.created());
+        return linkErrorText(handle, page.link.node(), readStatus, u" GETAS ", page.tags.created());
     return *value;
 }
 
@@ -46,10 +45,8 @@ namespace {
             if (k >= 0) return cache.getRealText(k);
             break;
         }
-        case kSumUse:
-            return u"SUM USE OK";
-        default:
-            return {};
+        case kSumUse: return u"SUM USE OK";
+        default: return {};
     }
     return readFromHost(page, host, scratch, handle);
 }
@@ -64,8 +61,8 @@ namespace {
 
 }  // namespace
 
-__attribute__((no_stack_protector))
-BStr readTag(Page& page, HostLink& host, HostScratch& scratch, int16_t handle) {
+__attribute__((no_stack_protector)) BStr readTag(Page& page, HostLink& host, HostScratch& scratch,
+                                                 int16_t handle) {
     if (handle < 1 || handle > page.tags.count()) return kInvalidEntry;
     if (page.tags.hasPending()) return createThenRead(page, host, scratch, handle);
     return readCreatedTag(page, host, scratch, handle);

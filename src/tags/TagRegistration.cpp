@@ -14,8 +14,8 @@ int16_t registerTag(Page& page, HostLink& host, HostScratch& scratch, const BStr
 
     HostMessage& msg = scratch.nameMsg.clear();
     int16_t msgLen = 0;
-    int16_t status = host.hcnm2id(copy.data(), &nameLen, msg.data(), &msgLen,
-                                  page.tags.nextId(), page.link.node());
+    int16_t status = host.hcnm2id(copy.data(), &nameLen, msg.data(), &msgLen, page.tags.nextId(),
+                                  page.link.node());
     if (status != 0) return -1;
     if (msgLen >= 1) return -2;
 

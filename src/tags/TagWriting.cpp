@@ -21,8 +21,7 @@ BStr writeTag(const Page& page, HostLink& host, HostScratch& scratch, const BStr
     int16_t sub = subHandle;
     int16_t status = host.hcputas(&tagHandle, &sub, value.data(), &valueLen, err.data(), &errLen,
                                   reply.data(), &replyLen, node);
-    if (status != 0)
-        return linkErrorText(tagHandle, node, status, u" PUTAS ", page.tags.created());
+    if (status != 0) return linkErrorText(tagHandle, node, status, u" PUTAS ", page.tags.created());
     if (errLen != 0) return u"%" + err.cut(errLen);
     return reply.cut(replyLen);
 }

@@ -4,6 +4,8 @@
 
 namespace vantry {
 
-std::shared_ptr<ThreadSecurity> systemThreadSecurity() { return std::make_shared<ThreadImpersonation>(); }
+std::shared_ptr<ThreadSecurity> systemThreadSecurity() {
+    return std::make_shared<ThreadImpersonation>();
+}
 
 }  // namespace vantry

@@ -30,9 +30,9 @@ LRESULT CALLBACK timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 HINSTANCE thisModule() {
     HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&timerWindowProc), &module);
+    ::GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&timerWindowProc), &module);
     return module;
 }
 
@@ -64,7 +64,8 @@ public:
     }
     // Forgets the timer: a tick of it already under way is its last.
     void remove(size_t id) {
-        timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const Entry& e) { return e.id == id; }),
+        timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                     [&](const Entry& e) { return e.id == id; }),
                       timers_.end());
     }
     // Switches the timer on, its next tick one interval from now; 0 switches it off.
@@ -99,8 +100,10 @@ public:
         Milliseconds next = 0;
         for (const Entry& timer : timers_)
             if (timer.on && (next == 0 || timer.due < next)) next = timer.due;
-        if (next != 0) setFor(next);
-        else if (!set_) ::KillTimer(window_.get(), kSystemTimer);
+        if (next != 0)
+            setFor(next);
+        else if (!set_)
+            ::KillTimer(window_.get(), kSystemTimer);
     }
 
 private:
@@ -122,8 +125,8 @@ private:
         if (set_ && setFor_ <= due) return;
         const Milliseconds now = ::GetTickCount64();
         const Milliseconds delay = due > now ? due - now : 1;
-        ::SetTimer(window_.get(), kSystemTimer, static_cast<UINT>(std::min<Milliseconds>(delay, USER_TIMER_MAXIMUM)),
-                   nullptr);
+        ::SetTimer(window_.get(), kSystemTimer,
+                   static_cast<UINT>(std::min<Milliseconds>(delay, USER_TIMER_MAXIMUM)), nullptr);
         set_ = true;
         setFor_ = due;
     }
@@ -167,7 +170,9 @@ LRESULT CALLBACK timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 class WindowTimer : public Timer {
 public:
     explicit WindowTimer(std::function<void()> onTick)
-        : onTick_(std::move(onTick)), window_(TimerWindow::ofThisThread()), id_(window_->add(&onTick_)) {}
+        : onTick_(std::move(onTick)),
+          window_(TimerWindow::ofThisThread()),
+          id_(window_->add(&onTick_)) {}
     ~WindowTimer() override { window_->remove(id_); }
     WindowTimer(const WindowTimer&) = delete;
     WindowTimer& operator=(const WindowTimer&) = delete;
@@ -178,8 +183,10 @@ public:
     }
     void SetEnabled(bool on) override {
         enabled_ = on;
-        if (on) window_->start(id_, static_cast<Milliseconds>(interval_));
-        else window_->stop(id_);
+        if (on)
+            window_->start(id_, static_cast<Milliseconds>(interval_));
+        else
+            window_->stop(id_);
     }
 
 private:
@@ -216,7 +223,9 @@ void pumpEvents() {
     }
 }
 
-std::shared_ptr<TimerFactory> threadTimerFactory() { return std::make_shared<WindowTimerFactory>(); }
+std::shared_ptr<TimerFactory> threadTimerFactory() {
+    return std::make_shared<WindowTimerFactory>();
+}
 std::shared_ptr<EventPump> threadEventPump() { return std::make_shared<MessagePump>(); }
 
 }  // namespace vantry

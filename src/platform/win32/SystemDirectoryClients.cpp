@@ -63,7 +63,8 @@ private:
 
 class ComDirectoryClient : public DirectoryClient {
 public:
-    explicit ComDirectoryClient(ComPtr<win32::IDirectoryClient> client) : client_(std::move(client)) {}
+    explicit ComDirectoryClient(ComPtr<win32::IDirectoryClient> client)
+        : client_(std::move(client)) {}
 
     HResult SetServer(const BStr& server) override {
         UniqueBstr name(win32::toBSTR(server));
@@ -108,17 +109,19 @@ private:
 // machine's key: asked through the classes root, Wine leaves a handle open at every call.)
 bool directoryClientRegistered() {
     wchar_t clsid[40] = {};
-    if (::StringFromGUID2(win32::CLSID_DirectoryClient, clsid, 40) == 0) return true;  // let COM tell
+    if (::StringFromGUID2(win32::CLSID_DirectoryClient, clsid, 40) == 0)
+        return true;  // let COM tell
     const std::wstring key = std::wstring(L"CLSID\\") + clsid;
     const struct {
         HKEY root;
         std::wstring path;
         REGSAM view;
-    } places[] = {{HKEY_CLASSES_ROOT, key, 0}, {HKEY_LOCAL_MACHINE, L"Software\\Classes\\" + key, KEY_WOW64_64KEY}};
+    } places[] = {{HKEY_CLASSES_ROOT, key, 0},
+                  {HKEY_LOCAL_MACHINE, L"Software\\Classes\\" + key, KEY_WOW64_64KEY}};
     for (const auto& place : places) {
         win32::UniqueHKey found;
-        if (::RegOpenKeyExW(place.root, place.path.c_str(), 0, KEY_QUERY_VALUE | place.view, found.put()) ==
-            ERROR_SUCCESS)
+        if (::RegOpenKeyExW(place.root, place.path.c_str(), 0, KEY_QUERY_VALUE | place.view,
+                            found.put()) == ERROR_SUCCESS)
             return true;
     }
     return false;

@@ -57,7 +57,8 @@ public:
         UniqueBstr path = bstr(adsiPath);
         ComPtr<IDispatch> object;
         HRESULT status = ::CoGetObject(path.get(), nullptr, IID_IDispatch, object.put_void());
-        if (FAILED(status) || !object) fail(FAILED(status) ? status : E_NOINTERFACE, "No metabase object at the path");
+        if (FAILED(status) || !object)
+            fail(FAILED(status) ? status : E_NOINTERFACE, "No metabase object at the path");
         return std::make_shared<DispatchObject>(std::move(object));
     }
 };

@@ -10,8 +10,8 @@ HKEY asHKey(RegistryApi::Key key) { return reinterpret_cast<HKEY>(key); }
 
 class Win32Registry : public RegistryApi {
 public:
-    int32_t RegOpenKeyExA(Key root, const std::string& subKey, uint32_t options, uint32_t samDesired,
-                          Key* result) override {
+    int32_t RegOpenKeyExA(Key root, const std::string& subKey, uint32_t options,
+                          uint32_t samDesired, Key* result) override {
         HKEY opened = nullptr;
         LONG status = ::RegOpenKeyExA(asHKey(root), subKey.c_str(), options, samDesired, &opened);
         if (!result) {  // nobody to hand the key to
@@ -26,9 +26,9 @@ public:
                              uint32_t* dataSize) override {
         DWORD valueType = 0;
         DWORD size = dataSize ? *dataSize : 0;
-        LONG status = ::RegQueryValueExA(asHKey(key), valueName.c_str(), nullptr,
-                                         type ? &valueType : nullptr, data,
-                                         dataSize ? &size : nullptr);
+        LONG status =
+            ::RegQueryValueExA(asHKey(key), valueName.c_str(), nullptr, type ? &valueType : nullptr,
+                               data, dataSize ? &size : nullptr);
         if (type) *type = valueType;
         if (dataSize) *dataSize = size;
         return status;

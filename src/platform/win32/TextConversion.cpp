@@ -17,8 +17,8 @@ namespace {
 int toCodePage(const BStr& text, char* out, int size) {
     auto wide = reinterpret_cast<const wchar_t*>(text.data());
     const int length = static_cast<int>(text.size());
-    int count = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, out, size, "?",
-                                      nullptr);
+    int count =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, out, size, "?", nullptr);
     if (count == 0 && ::GetLastError() == ERROR_INVALID_PARAMETER)
         count = ::WideCharToMultiByte(CP_ACP, 0, wide, length, out, size, nullptr, nullptr);
     return count;
@@ -59,7 +59,8 @@ BStr doubleToText(double value) {
 // The platform has a text for a date that is not a number; a script engine refuses one.
 BStr dateToText(double oleDate) {
     win32::UniqueBstr text;
-    if (!dateHasText(oleDate) || FAILED(::VarBstrFromDate(oleDate, LOCALE_USER_DEFAULT, 0, text.put())))
+    if (!dateHasText(oleDate) ||
+        FAILED(::VarBstrFromDate(oleDate, LOCALE_USER_DEFAULT, 0, text.put())))
         throw AutomationError(hresult::TypeMismatch, ascii("Type mismatch"));
     return BStr(reinterpret_cast<const char16_t*>(text.get()), ::SysStringLen(text.get()));
 }

@@ -9,7 +9,9 @@
 namespace vantry::win32 {
 namespace {
 
-AutomationError typeMismatch() { return AutomationError(hresult::TypeMismatch, ascii("Type mismatch")); }
+AutomationError typeMismatch() {
+    return AutomationError(hresult::TypeMismatch, ascii("Type mismatch"));
+}
 
 // A VARIANT of a type that the core does not model, held as a copy.
 class HeldVariant : public PlatformValue {
@@ -39,7 +41,8 @@ public:
         VARIANT* a = const_cast<VARIANT*>(value_.get());
         VARIANT* b = const_cast<VARIANT*>(held->value_.get());
         switch (V_VT(a)) {
-            case VT_DISPATCH: case VT_UNKNOWN: return V_UNKNOWN(a) == V_UNKNOWN(b);
+            case VT_DISPATCH:
+            case VT_UNKNOWN: return V_UNKNOWN(a) == V_UNKNOWN(b);
             case VT_RECORD: return V_RECORD(a) == V_RECORD(b);
             default: break;
         }
@@ -99,13 +102,34 @@ HRESULT toVARIANT(const Variant& value, VARIANT* out) {
     switch (value.type()) {
         case VarType::Empty: return S_OK;
         case VarType::Null: V_VT(out) = VT_NULL; return S_OK;
-        case VarType::I2: V_VT(out) = VT_I2; V_I2(out) = value.asI2(); return S_OK;
-        case VarType::I4: V_VT(out) = VT_I4; V_I4(out) = value.asI4(); return S_OK;
-        case VarType::R4: V_VT(out) = VT_R4; V_R4(out) = value.asR4(); return S_OK;
-        case VarType::R8: V_VT(out) = VT_R8; V_R8(out) = value.asR8(); return S_OK;
-        case VarType::Currency: V_VT(out) = VT_CY; V_CY(out).int64 = value.asCurrency(); return S_OK;
-        case VarType::Date: V_VT(out) = VT_DATE; V_DATE(out) = value.asR8(); return S_OK;
-        case VarType::Error: V_VT(out) = VT_ERROR; V_ERROR(out) = value.asError(); return S_OK;
+        case VarType::I2:
+            V_VT(out) = VT_I2;
+            V_I2(out) = value.asI2();
+            return S_OK;
+        case VarType::I4:
+            V_VT(out) = VT_I4;
+            V_I4(out) = value.asI4();
+            return S_OK;
+        case VarType::R4:
+            V_VT(out) = VT_R4;
+            V_R4(out) = value.asR4();
+            return S_OK;
+        case VarType::R8:
+            V_VT(out) = VT_R8;
+            V_R8(out) = value.asR8();
+            return S_OK;
+        case VarType::Currency:
+            V_VT(out) = VT_CY;
+            V_CY(out).int64 = value.asCurrency();
+            return S_OK;
+        case VarType::Date:
+            V_VT(out) = VT_DATE;
+            V_DATE(out) = value.asR8();
+            return S_OK;
+        case VarType::Error:
+            V_VT(out) = VT_ERROR;
+            V_ERROR(out) = value.asError();
+            return S_OK;
         case VarType::Bool:
             V_VT(out) = VT_BOOL;
             V_BOOL(out) = value.asBool() ? VARIANT_TRUE : VARIANT_FALSE;

@@ -11,8 +11,8 @@
 
 namespace vantry::win32 {
 
-BStr fromBSTR(BSTR text);                // a null BSTR is the empty string
-BSTR toBSTR(const BStr& text);           // caller owns the result; null only when out of memory
+BStr fromBSTR(BSTR text);       // a null BSTR is the empty string
+BSTR toBSTR(const BStr& text);  // caller owns the result; null only when out of memory
 
 // The VARIANT's own fields for the reference walk.
 struct VariantAccess {

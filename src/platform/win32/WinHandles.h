@@ -55,7 +55,9 @@ class UniqueVariant {
 public:
     UniqueVariant() { ::VariantInit(&value_); }
     ~UniqueVariant() { ::VariantClear(&value_); }
-    UniqueVariant(UniqueVariant&& other) noexcept : value_(other.value_) { ::VariantInit(&other.value_); }
+    UniqueVariant(UniqueVariant&& other) noexcept : value_(other.value_) {
+        ::VariantInit(&other.value_);
+    }
     UniqueVariant& operator=(UniqueVariant&& other) noexcept {
         if (this != &other) {
             ::VariantClear(&value_);

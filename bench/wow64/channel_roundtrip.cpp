@@ -155,6 +155,35 @@ struct Handle {
 
 std::string number(HANDLE h) { return std::to_string(reinterpret_cast<uintptr_t>(h)); }
 
+// The caller's side of a shared section: the section and an event each way, all inheritable,
+// and the section's view, unmapped on every way out.
+struct SharedSection {
+    Handle map, request, reply;
+    char* view = nullptr;
+
+    bool open() {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        map.h = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, kSection, nullptr);
+        request.h = CreateEventW(&inherit, FALSE, FALSE, nullptr);
+        reply.h = CreateEventW(&inherit, FALSE, FALSE, nullptr);
+        if (!map.h || !request.h || !reply.h) return false;
+        view = static_cast<char*>(MapViewOfFile(map.h, FILE_MAP_ALL_ACCESS, 0, 0, kSection));
+        return view != nullptr;
+    }
+    // Starts the helper in `mode` with the three handles on its command line.
+    bool startHelper(Helper& child, const std::string& helper, const char* mode) const {
+        if (child.start("\"" + helper + "\" " + mode + " " + number(map.h) + " " + number(request.h) +
+                        " " + number(reply.h)))
+            return true;
+        std::printf("FAIL: the helper did not start (%lu)\n", GetLastError());
+        return false;
+    }
+    ~SharedSection() {
+        if (view) UnmapViewOfFile(view);
+    }
+};
+
+
 double secondsSince(const LARGE_INTEGER& start) {
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
@@ -206,20 +235,13 @@ int measurePipe(const std::string& helper, int count) {
 }
 
 int measureSection(const std::string& helper, int count) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    Handle map, request, reply;
-    map.h = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, kSection, nullptr);
-    request.h = CreateEventW(&inherit, FALSE, FALSE, nullptr);
-    reply.h = CreateEventW(&inherit, FALSE, FALSE, nullptr);
-    if (!map.h || !request.h || !reply.h) return 1;
-    auto* view = static_cast<char*>(MapViewOfFile(map.h, FILE_MAP_ALL_ACCESS, 0, 0, kSection));
-    if (!view) return 1;
+    SharedSection section;
+    if (!section.open()) return 1;
+    char* view = section.view;
+    Handle& request = section.request;
+    Handle& reply = section.reply;
     Helper child;
-    if (!child.start("\"" + helper + "\" section " + number(map.h) + " " + number(request.h) + " " +
-                     number(reply.h))) {
-        std::printf("FAIL: the helper did not start (%lu)\n", GetLastError());
-        return 1;
-    }
+    if (!section.startHelper(child, helper, "section")) return 1;
     for (uint32_t size : kSizes) {
         LARGE_INTEGER start;
         for (int round = -100; round < count; ++round) {
@@ -239,26 +261,18 @@ int measureSection(const std::string& helper, int count) {
     }
     std::memcpy(view, &kStop, sizeof kStop);
     SetEvent(request.h);
-    UnmapViewOfFile(view);
     return 0;
 }
 
 int measureSpin(const std::string& helper, int count) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    Handle map, request, reply;
-    map.h = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, kSection, nullptr);
-    request.h = CreateEventW(&inherit, FALSE, FALSE, nullptr);
-    reply.h = CreateEventW(&inherit, FALSE, FALSE, nullptr);
-    if (!map.h || !request.h || !reply.h) return 1;
-    auto* view = static_cast<char*>(MapViewOfFile(map.h, FILE_MAP_ALL_ACCESS, 0, 0, kSection));
-    if (!view) return 1;
+    SharedSection section;
+    if (!section.open()) return 1;
+    char* view = section.view;
+    Handle& request = section.request;
+    Handle& reply = section.reply;
     auto* header = new (view) SpinHeader{};
     Helper child;
-    if (!child.start("\"" + helper + "\" spin " + number(map.h) + " " + number(request.h) + " " +
-                     number(reply.h))) {
-        std::printf("FAIL: the helper did not start (%lu)\n", GetLastError());
-        return 1;
-    }
+    if (!section.startHelper(child, helper, "spin")) return 1;
     uint32_t n = 0;
     for (uint32_t size : kSizes) {
         LARGE_INTEGER start;
@@ -278,7 +292,6 @@ int measureSpin(const std::string& helper, int count) {
     }
     header->size = kStop;
     raiseCounter(header->request, ++n, header->helperSleeps, request.h);
-    UnmapViewOfFile(view);
     return 0;
 }
 

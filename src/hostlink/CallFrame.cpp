@@ -1,0 +1,180 @@
+#include "hostlink/CallFrame.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "automation/AutomationError.h"
+
+namespace vantry::forwarding {
+namespace {
+
+// The number a count parameter holds: a value's own, or what its pointer points to (16 or
+// 32 bits, as its part says); 0 for a null pointer.
+int64_t numberOf(const Plan& plan, const Arg* args, int8_t index) {
+    const Arg& arg = args[index];
+    const Part& part = plan.parts[static_cast<size_t>(index)];
+    if (part.way == Way::Value) return arg.number;
+    if (!arg.pointer) return 0;
+    if (part.elementSize == sizeof(int16_t)) {
+        int16_t n = 0;
+        std::memcpy(&n, arg.pointer, sizeof n);
+        return n;
+    }
+    int32_t n = 0;
+    std::memcpy(&n, arg.pointer, sizeof n);
+    return n;
+}
+
+// The same, read from the frame after the call.
+int64_t numberInFrame(const Frame& frame, const Plan& plan, int8_t index) {
+    const Part& part = plan.parts[static_cast<size_t>(index)];
+    const PartRecord& record = frame.header.parts[index];
+    if (part.way == Way::Value) return record.number;
+    if (record.offset == kNoBuffer || record.bytes < part.elementSize) return 0;
+    if (part.elementSize == sizeof(int16_t)) {
+        int16_t n = 0;
+        std::memcpy(&n, frame.data + record.offset, sizeof n);
+        return n;
+    }
+    int32_t n = 0;
+    std::memcpy(&n, frame.data + record.offset, sizeof n);
+    return n;
+}
+
+int32_t clampedCount(int64_t count, const Part& part) {
+    return static_cast<int32_t>(std::clamp<int64_t>(count, 0, part.capacity));
+}
+
+void setFault(Frame& frame, HResult code, const BStr& text) {
+    frame.header.fault = code;
+    const size_t n = std::min(text.size(), kFaultText);
+    std::copy_n(text.data(), n, frame.header.faultText);
+    frame.header.faultLength = static_cast<uint32_t>(n);
+}
+
+// Whether every part of the frame lies inside its data and within its part's largest size.
+bool fits(const Frame& frame, const Plan& plan) {
+    for (size_t i = 0; i < plan.count; ++i) {
+        const Part& part = plan.parts[i];
+        const PartRecord& record = frame.header.parts[i];
+        if (part.way == Way::Value || record.offset == kNoBuffer) continue;
+        if (record.bytes > part.largest() || record.offset > kFrameData ||
+            record.bytes > kFrameData - record.offset || record.offset % 8 != 0)
+            return false;
+    }
+    return true;
+}
+
+// The frame's arguments as the library's parameters take them.
+struct Arguments {
+    Frame& frame;
+
+    template <typename P>
+    P as(size_t i) const {
+        const PartRecord& record = frame.header.parts[i];
+        if constexpr (std::is_pointer_v<P>) {
+            if (record.offset == kNoBuffer) return nullptr;
+            return reinterpret_cast<P>(frame.data + record.offset);
+        } else {
+            return static_cast<P>(record.number);
+        }
+    }
+};
+
+template <typename... P, size_t... I>
+int16_t callWith(HostLink& library, int16_t (HostLink::*member)(P...), const Arguments& args,
+                 std::index_sequence<I...>) {
+    return (library.*member)(args.template as<P>(I)...);
+}
+
+template <typename... P>
+int16_t callMember(HostLink& library, int16_t (HostLink::*member)(P...), const Arguments& args) {
+    return callWith(library, member, args, std::index_sequence_for<P...>{});
+}
+
+using Call = int16_t (*)(HostLink&, const Arguments&);
+constexpr Call kCalls[] = {
+#define VANTRY_FRAME_CALL(entry, params, args, node) \
+    [](HostLink& library, const Arguments& a) { return callMember(library, &HostLink::entry, a); },
+    VANTRY_HOST_ENTRIES(VANTRY_FRAME_CALL)
+#undef VANTRY_FRAME_CALL
+};
+static_assert(std::size(kCalls) == kEntryCount);
+
+}  // namespace
+
+void putCall(Frame& frame, Entry entry, const Arg* args) {
+    const Plan& plan = planOf(entry);
+    FrameHeader& header = frame.header;
+    header.entry = static_cast<uint32_t>(entry);
+    header.status = 0;
+    header.fault = 0;
+    header.faultLength = 0;
+    size_t offset = 0;
+    for (size_t i = 0; i < plan.count; ++i) {
+        const Part& part = plan.parts[i];
+        PartRecord& record = header.parts[i];
+        record = PartRecord{args[i].number, kNoBuffer, 0};
+        if (part.way == Way::Value || !args[i].pointer) continue;
+        const int32_t count =
+            part.countBy < 0 ? part.capacity : clampedCount(numberOf(plan, args, part.countBy), part);
+        const size_t bytes = part.bytes(count);
+        record.offset = static_cast<uint32_t>(offset);
+        record.bytes = static_cast<uint32_t>(bytes);
+        if (part.way != Way::Out) std::memcpy(frame.data + offset, args[i].pointer, bytes);
+        offset += alignedUp(bytes);
+    }
+}
+
+int16_t takeResult(const Frame& frame, Entry entry, const Arg* args) {
+    const FrameHeader& header = frame.header;
+    if (header.fault != 0) {
+        const size_t n = std::min<size_t>(header.faultLength, kFaultText);
+        throw AutomationError(header.fault, BStr(header.faultText, n));
+    }
+    const Plan& plan = planOf(entry);
+    for (size_t i = 0; i < plan.count; ++i) {
+        const Part& part = plan.parts[i];
+        const PartRecord& record = header.parts[i];
+        if (part.way == Way::Value || part.way == Way::In || !args[i].pointer ||
+            record.offset == kNoBuffer)
+            continue;
+        size_t bytes = record.bytes;
+        if (part.backBy >= 0) {
+            const auto went = static_cast<int64_t>(bytes / part.elementSize) - part.extra;
+            const int64_t filled = std::clamp<int64_t>(numberInFrame(frame, plan, part.backBy), 0, went);
+            bytes = part.bytes(static_cast<int32_t>(filled));
+        }
+        std::memcpy(args[i].pointer, frame.data + record.offset, bytes);
+    }
+    return header.status;
+}
+
+void runCall(Frame& frame, HostLink& library) noexcept {
+    FrameHeader& header = frame.header;
+    header.fault = 0;
+    header.faultLength = 0;
+    try {
+        if (header.entry >= kEntryCount || !fits(frame, kPlans[header.entry])) {
+            setFault(frame, hresult::Unexpected, ascii("The host bridge was handed a call it cannot make"));
+            return;
+        }
+        const Plan& plan = kPlans[header.entry];
+        for (size_t i = 0; i < plan.count; ++i) {
+            const PartRecord& record = header.parts[i];
+            if (plan.parts[i].way == Way::Out && record.offset != kNoBuffer)
+                std::memset(frame.data + record.offset, 0, record.bytes);
+        }
+        header.status = kCalls[header.entry](library, Arguments{frame});
+    } catch (const AutomationError& error) {
+        setFault(frame, error.code(), error.description());
+    } catch (const std::bad_alloc&) {
+        setFault(frame, hresult::OutOfMemory, ascii("Out of memory"));
+    } catch (...) {
+        setFault(frame, hresult::Unexpected, ascii("Internal error"));
+    }
+}
+
+}  // namespace vantry::forwarding

@@ -1,0 +1,93 @@
+// One host call written out as bytes, for a binding whose library runs in another process:
+// the caller puts the call's numbers and the bytes of its buffers into a frame, the other
+// side makes the call on buffers inside the frame, and the caller takes back what the
+// library filled. What goes and what comes back follows the entry's parts (HostCallParts.h):
+// nothing is read or written outside a caller's buffer, whatever counts the library sets.
+//
+// The layout holds only fixed-width fields at fixed places, so a 32-bit and a 64-bit process
+// read the same frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "hostlink/HostCallParts.h"
+#include "hostlink/HostLink.h"
+
+namespace vantry::forwarding {
+
+// An argument as the caller handed it: a pointer, or a number.
+struct Arg {
+    void* pointer = nullptr;
+    int64_t number = 0;
+};
+
+template <typename T>
+Arg argOf(T value) {
+    if constexpr (std::is_pointer_v<T>)
+        return Arg{static_cast<void*>(value), 0};
+    else
+        return Arg{nullptr, static_cast<int64_t>(value)};
+}
+
+constexpr uint32_t kNoBuffer = 0xFFFFFFFFu;  // the offset of a null pointer
+
+struct alignas(8) PartRecord {
+    int64_t number;   // a value's number
+    uint32_t offset;  // a pointer's bytes in the frame's data, or kNoBuffer
+    uint32_t bytes;   // how many
+};
+static_assert(sizeof(PartRecord) == 16);
+
+constexpr size_t kFaultText = 300;  // characters of an automation error's description
+
+struct alignas(8) FrameHeader {
+    uint32_t entry;
+    int16_t status;  // the library's status
+    int16_t reserved;
+    int32_t fault;   // 0, or the automation error that the call raised instead of returning
+    uint32_t faultLength;
+    char16_t faultText[kFaultText];
+    PartRecord parts[kMostParts];
+};
+
+constexpr size_t alignedUp(size_t n) { return (n + 7) & ~size_t(7); }
+
+// The most data any one call carries: its parts at their largest, each on an 8-byte boundary.
+constexpr size_t largestCall() {
+    size_t most = 0;
+    for (const Plan& plan : kPlans) {
+        size_t sum = 0;
+        for (size_t i = 0; i < plan.count; ++i)
+            if (plan.parts[i].way != Way::Value) sum += alignedUp(plan.parts[i].largest());
+        most = sum > most ? sum : most;
+    }
+    return most;
+}
+constexpr size_t kFrameData = largestCall();
+
+struct alignas(8) Frame {
+    FrameHeader header;
+    unsigned char data[kFrameData];
+};
+static_assert(offsetof(Frame, data) % 8 == 0);
+
+// ---- the caller's side ----
+
+// Writes the call: numbers, and the bytes of every pointer that the library reads. Counts
+// are clamped to each part's capacity.
+void putCall(Frame& frame, Entry entry, const Arg* args);
+// Copies back what the library filled into the caller's buffers, each no more than went over
+// and no more than the count the library set for it. Raises the call's automation error when
+// it raised one; otherwise returns the library's status.
+int16_t takeResult(const Frame& frame, Entry entry, const Arg* args);
+
+// ---- the library's side ----
+
+// Makes the call on the frame's buffers; the library's status, or its automation error, goes
+// into the frame. A frame whose parts do not fit the entry's plan is refused the same way,
+// and no call is made.
+void runCall(Frame& frame, HostLink& library) noexcept;
+
+}  // namespace vantry::forwarding

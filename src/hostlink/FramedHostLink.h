@@ -1,0 +1,45 @@
+// A host library in another process, reached through call frames: every entry point puts its
+// call into a frame, has the other side make it, and takes back what the library filled. A
+// derived class says where the calling thread's frame is and how it travels.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <tuple>
+
+#include "hostlink/CallFrame.h"
+#include "hostlink/HostLink.h"
+
+namespace vantry::forwarding {
+
+class FramedHostLink : public HostLink {
+public:
+#define VANTRY_FRAMED_CALL(entry, params, args, node) \
+    int16_t entry params override { return framed(Entry::entry, std::make_tuple args); }
+    VANTRY_HOST_ENTRIES(VANTRY_FRAMED_CALL)
+#undef VANTRY_FRAMED_CALL
+
+protected:
+    // The calling thread's frame; may raise an automation error (no way to the library).
+    virtual Frame& frameForCall() = 0;
+    // Has the other side make the call in `frame`; raises an automation error when it cannot.
+    virtual void exchange(Frame& frame, Entry entry) = 0;
+
+private:
+    template <typename Tuple>
+    int16_t framed(Entry entry, const Tuple& values) {
+        std::array<Arg, std::tuple_size_v<Tuple> + 1> args{};
+        std::apply(
+            [&args](auto... value) {
+                size_t i = 0;
+                ((args[i++] = argOf(value)), ...);
+            },
+            values);
+        Frame& frame = frameForCall();
+        putCall(frame, entry, args.data());
+        exchange(frame, entry);
+        return takeResult(frame, entry, args.data());
+    }
+};
+
+}  // namespace vantry::forwarding

@@ -12,7 +12,7 @@ namespace {
 
 // The number a count parameter holds: a value's own, or what its pointer points to (16 or
 // 32 bits, as its part says); 0 for a null pointer.
-int64_t numberOf(const Plan& plan, const Arg* args, int8_t index) {
+int64_t numberOf(const Plan& plan, const Arg* args, int16_t index) {
     const Arg& arg = args[index];
     const Part& part = plan.parts[static_cast<size_t>(index)];
     if (part.way == Way::Value) return arg.number;
@@ -28,7 +28,7 @@ int64_t numberOf(const Plan& plan, const Arg* args, int8_t index) {
 }
 
 // The same, read from the frame after the call.
-int64_t numberInFrame(const Frame& frame, const Plan& plan, int8_t index) {
+int64_t numberInFrame(const Frame& frame, const Plan& plan, int16_t index) {
     const Part& part = plan.parts[static_cast<size_t>(index)];
     const PartRecord& record = frame.header.parts[index];
     if (part.way == Way::Value) return record.number;
@@ -48,13 +48,18 @@ int32_t clampedCount(int64_t count, const Part& part) {
 }
 
 void setFault(Frame& frame, HResult code, const BStr& text) {
+    setFault(frame, code, text.data(), text.size());
+}
+
+}  // namespace
+
+void setFault(Frame& frame, int32_t code, const char16_t* text, size_t length) {
     frame.header.fault = code;
-    const size_t n = std::min(text.size(), kFaultText);
-    std::copy_n(text.data(), n, frame.header.faultText);
+    const size_t n = std::min(length, kFaultText);
+    std::copy_n(text, n, frame.header.faultText);
     frame.header.faultLength = static_cast<uint32_t>(n);
 }
 
-// Whether every part of the frame lies inside its data and within its part's largest size.
 bool fits(const Frame& frame, const Plan& plan) {
     for (size_t i = 0; i < plan.count; ++i) {
         const Part& part = plan.parts[i];
@@ -66,6 +71,8 @@ bool fits(const Frame& frame, const Plan& plan) {
     }
     return true;
 }
+
+namespace {
 
 // The frame's arguments as the library's parameters take them.
 struct Arguments {
@@ -106,9 +113,13 @@ static_assert(std::size(kCalls) == kEntryCount);
 }  // namespace
 
 void putCall(Frame& frame, Entry entry, const Arg* args) {
-    const Plan& plan = planOf(entry);
+    putCall(frame, static_cast<uint32_t>(entry), planOf(entry), args);
+}
+
+void putCall(Frame& frame, uint32_t id, const Plan& plan, const Arg* args) {
     FrameHeader& header = frame.header;
-    header.entry = static_cast<uint32_t>(entry);
+    header.result = 0;
+    header.entry = id;
     header.status = 0;
     header.fault = 0;
     header.faultLength = 0;
@@ -118,23 +129,31 @@ void putCall(Frame& frame, Entry entry, const Arg* args) {
         PartRecord& record = header.parts[i];
         record = PartRecord{args[i].number, kNoBuffer, 0};
         if (part.way == Way::Value || !args[i].pointer) continue;
-        const int32_t count =
-            part.countBy < 0 ? part.capacity : clampedCount(numberOf(plan, args, part.countBy), part);
+        int32_t count = part.capacity;
+        if (part.countBy == Part::kZeroEnded)
+            count = static_cast<int32_t>(strnlen(static_cast<const char*>(args[i].pointer),
+                                                 static_cast<size_t>(part.capacity)));
+        else if (part.countBy >= 0)
+            count = clampedCount(numberOf(plan, args, part.countBy), part);
         const size_t bytes = part.bytes(count);
         record.offset = static_cast<uint32_t>(offset);
         record.bytes = static_cast<uint32_t>(bytes);
-        if (part.way != Way::Out) std::memcpy(frame.data + offset, args[i].pointer, bytes);
+        if (part.countBy == Part::kZeroEnded) {
+            std::memcpy(frame.data + offset, args[i].pointer, static_cast<size_t>(count));
+            frame.data[offset + static_cast<size_t>(count)] = 0;
+        } else if (part.way != Way::Out) {
+            std::memcpy(frame.data + offset, args[i].pointer, bytes);
+        }
         offset += alignedUp(bytes);
     }
 }
 
-int16_t takeResult(const Frame& frame, Entry entry, const Arg* args) {
+void takeParts(const Frame& frame, const Plan& plan, const Arg* args) {
     const FrameHeader& header = frame.header;
     if (header.fault != 0) {
         const size_t n = std::min<size_t>(header.faultLength, kFaultText);
         throw AutomationError(header.fault, BStr(header.faultText, n));
     }
-    const Plan& plan = planOf(entry);
     for (size_t i = 0; i < plan.count; ++i) {
         const Part& part = plan.parts[i];
         const PartRecord& record = header.parts[i];
@@ -144,12 +163,17 @@ int16_t takeResult(const Frame& frame, Entry entry, const Arg* args) {
         size_t bytes = record.bytes;
         if (part.backBy >= 0) {
             const auto went = static_cast<int64_t>(bytes / part.elementSize) - part.extra;
-            const int64_t filled = std::clamp<int64_t>(numberInFrame(frame, plan, part.backBy), 0, went);
+            const int64_t filled =
+                std::clamp<int64_t>(numberInFrame(frame, plan, part.backBy), 0, went);
             bytes = part.bytes(static_cast<int32_t>(filled));
         }
         std::memcpy(args[i].pointer, frame.data + record.offset, bytes);
     }
-    return header.status;
+}
+
+int16_t takeResult(const Frame& frame, Entry entry, const Arg* args) {
+    takeParts(frame, planOf(entry), args);
+    return frame.header.status;
 }
 
 void runCall(Frame& frame, HostLink& library) noexcept {
@@ -158,7 +182,8 @@ void runCall(Frame& frame, HostLink& library) noexcept {
     header.faultLength = 0;
     try {
         if (header.entry >= kEntryCount || !fits(frame, kPlans[header.entry])) {
-            setFault(frame, hresult::Unexpected, ascii("The host bridge was handed a call it cannot make"));
+            setFault(frame, hresult::Unexpected,
+                     ascii("The host bridge was handed a call it cannot make"));
             return;
         }
         const Plan& plan = kPlans[header.entry];
@@ -168,6 +193,7 @@ void runCall(Frame& frame, HostLink& library) noexcept {
                 std::memset(frame.data + record.offset, 0, record.bytes);
         }
         header.status = kCalls[header.entry](library, Arguments{frame});
+        header.result = header.status;
     } catch (const AutomationError& error) {
         setFault(frame, error.code(), error.description());
     } catch (const std::bad_alloc&) {

@@ -26,7 +26,7 @@ struct Arg {
 template <typename T>
 Arg argOf(T value) {
     if constexpr (std::is_pointer_v<T>)
-        return Arg{static_cast<void*>(value), 0};
+        return Arg{const_cast<void*>(static_cast<const void*>(value)), 0};
     else
         return Arg{nullptr, static_cast<int64_t>(value)};
 }
@@ -43,14 +43,17 @@ static_assert(sizeof(PartRecord) == 16);
 constexpr size_t kFaultText = 300;  // characters of an automation error's description
 
 struct alignas(8) FrameHeader {
-    uint32_t entry;
+    int64_t result;  // what a call that returns more than a status returned
+    uint32_t entry;  // the entry point, or a control of the simulated host (kFirstControl on)
     int16_t status;  // the library's status
     int16_t reserved;
-    int32_t fault;   // 0, or the automation error that the call raised instead of returning
+    int32_t fault;  // 0, or the automation error that the call raised instead of returning
     uint32_t faultLength;
     char16_t faultText[kFaultText];
     PartRecord parts[kMostParts];
 };
+// The same layout for a 32-bit and a 64-bit process.
+static_assert(offsetof(FrameHeader, parts) == 624 && sizeof(FrameHeader) == 800);
 
 constexpr size_t alignedUp(size_t n) { return (n + 7) & ~size_t(7); }
 
@@ -78,12 +81,18 @@ static_assert(offsetof(Frame, data) % 8 == 0);
 // Writes the call: numbers, and the bytes of every pointer that the library reads. Counts
 // are clamped to each part's capacity.
 void putCall(Frame& frame, Entry entry, const Arg* args);
+void putCall(Frame& frame, uint32_t id, const Plan& plan, const Arg* args);
 // Copies back what the library filled into the caller's buffers, each no more than went over
 // and no more than the count the library set for it. Raises the call's automation error when
 // it raised one; otherwise returns the library's status.
 int16_t takeResult(const Frame& frame, Entry entry, const Arg* args);
+void takeParts(const Frame& frame, const Plan& plan, const Arg* args);
 
 // ---- the library's side ----
+
+// Whether the frame's parts all lie inside its data, each within its plan's largest size.
+bool fits(const Frame& frame, const Plan& plan);
+void setFault(Frame& frame, int32_t code, const char16_t* text, size_t length);
 
 // Makes the call on the frame's buffers; the library's status, or its automation error, goes
 // into the frame. A frame whose parts do not fit the entry's plan is refused the same way,

@@ -9,6 +9,7 @@
 
 #include "hostlink/CallFrame.h"
 #include "hostlink/HostLink.h"
+#include "hostlink/SimulatorControls.h"
 
 namespace vantry::forwarding {
 
@@ -19,11 +20,23 @@ public:
     VANTRY_HOST_ENTRIES(VANTRY_FRAMED_CALL)
 #undef VANTRY_FRAMED_CALL
 
+    // A control of the simulated host library (SimulatorControls.h), made by the library on
+    // the other side: its result.
+    int64_t control(Control which, const Arg* args) {
+        Frame& frame = frameForCall();
+        const Plan& plan = planOf(which);
+        putCall(frame, frameId(which), plan, args);
+        exchange(frame, plan.name);
+        takeParts(frame, plan, args);
+        return frame.header.result;
+    }
+
 protected:
     // The calling thread's frame; may raise an automation error (no way to the library).
     virtual Frame& frameForCall() = 0;
-    // Has the other side make the call in `frame`; raises an automation error when it cannot.
-    virtual void exchange(Frame& frame, Entry entry) = 0;
+    // Has the other side make the call in `frame` (of the entry point or control `name`);
+    // raises an automation error when it cannot.
+    virtual void exchange(Frame& frame, const char* name) = 0;
 
 private:
     template <typename Tuple>
@@ -37,7 +50,7 @@ private:
             values);
         Frame& frame = frameForCall();
         putCall(frame, entry, args.data());
-        exchange(frame, entry);
+        exchange(frame, planOf(entry).name);
         return takeResult(frame, entry, args.data());
     }
 };

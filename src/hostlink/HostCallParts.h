@@ -31,11 +31,13 @@ struct Part {
     Way way = Way::Value;
     uint16_t elementSize = 0;  // bytes of one element; 0 for a value
     int32_t capacity = 0;      // elements at the most
-    int8_t countBy = -1;       // the parameter whose number before the call counts the elements
+    int16_t countBy = -1;      // the parameter whose number before the call counts the elements
                                // (-1: always the capacity)
-    int8_t backBy = -1;        // the parameter whose number after the call counts the elements
+    int16_t backBy = -1;       // the parameter whose number after the call counts the elements
                                // that come back (-1: as many as went)
     uint8_t extra = 0;         // elements past the count that travel too (a text's NUL)
+
+    static constexpr int16_t kZeroEnded = -2;  // countBy of a NUL-terminated text
 
     // Bytes of the part for a count of `count` elements (already clamped).
     constexpr size_t bytes(int32_t count) const {
@@ -59,11 +61,16 @@ constexpr Part one(Way way = Way::InOut) {
 constexpr Part bytes(Way way, int32_t size) { return Part{way, 1, size, -1, -1, 0}; }
 // A list of T counted by parameter `countBy`, at most `capacity` long.
 template <typename T>
-constexpr Part list(Way way, int8_t countBy, int32_t capacity = kLongestList, int8_t backBy = -1) {
+constexpr Part list(Way way, int16_t countBy, int32_t capacity = kLongestList,
+                    int16_t backBy = -1) {
     return Part{way, sizeof(T), capacity, countBy, backBy, 0};
 }
+// A NUL-terminated name the library only reads, at most `capacity` bytes with its NUL.
+constexpr Part name(int32_t capacity = 256) {
+    return Part{Way::In, 1, capacity - 1, Part::kZeroEnded, -1, 1};
+}
 // A writable 8-bit copy of a text, its length in parameter `countBy`, with its NUL after it.
-constexpr Part text(int8_t countBy) { return Part{Way::InOut, 1, kLongestText, countBy, -1, 1}; }
+constexpr Part text(int16_t countBy) { return Part{Way::InOut, 1, kLongestText, countBy, -1, 1}; }
 
 constexpr Way In = Way::In;
 constexpr Way Out = Way::Out;
@@ -132,7 +139,8 @@ constexpr size_t countOf(P...) {
 #define VANTRY_HOST_PARTS_STRIP(...) __VA_ARGS__
 #define VANTRY_HOST_PARTS_PLAN(entry, parts) \
     Plan{#entry, countOf(VANTRY_HOST_PARTS_STRIP parts), {{VANTRY_HOST_PARTS_STRIP parts}}},
-inline constexpr std::array<Plan, kEntryCount> kPlans = {{VANTRY_HOST_PARTS(VANTRY_HOST_PARTS_PLAN)}};
+inline constexpr std::array<Plan, kEntryCount> kPlans = {
+    {VANTRY_HOST_PARTS(VANTRY_HOST_PARTS_PLAN)}};
 #undef VANTRY_HOST_PARTS_PLAN
 #undef VANTRY_HOST_PARTS_STRIP
 
@@ -173,31 +181,38 @@ constexpr bool sameName(const char* a, const char* b) {
     return *a == *b;
 }
 
+// Whether parameter `index` of a signature is a number, and (for `pointer`) one by reference.
+template <typename S>
+constexpr bool countsBy(int16_t index, bool pointer) {
+    if (index < 0) return true;
+    if (static_cast<size_t>(index) >= S::count) return false;
+    const Shape& shape = S::shapes[static_cast<size_t>(index)];
+    return shape.number && (!pointer || shape.pointer);
+}
+
+template <typename S>
+constexpr bool describesPart(const Part& part, const Shape& shape) {
+    if ((part.way == Way::Value) == shape.pointer) return false;
+    if (!shape.pointer) return true;
+    if (part.elementSize == 0 || part.capacity < 1) return false;
+    if (shape.pointee != 0 && shape.pointee != part.elementSize) return false;
+    if (part.countBy == Part::kZeroEnded) return part.way == Way::In && shape.pointee == 1;
+    return countsBy<S>(part.countBy, false) && countsBy<S>(part.backBy, true);
+}
+
 template <typename M>
 constexpr bool describes(const Plan& plan) {
     using S = Signature<M>;
     if (plan.count != S::count) return false;
-    for (size_t i = 0; i < S::count; ++i) {
-        const Part& part = plan.parts[i];
-        const Shape& shape = S::shapes[i];
-        if ((part.way == Way::Value) == shape.pointer) return false;
-        if (!shape.pointer) continue;
-        if (part.elementSize == 0 || part.capacity < 1) return false;
-        if (shape.pointee != 0 && shape.pointee != part.elementSize) return false;
-        for (int8_t by : {part.countBy, part.backBy}) {
-            if (by < 0) continue;
-            if (static_cast<size_t>(by) >= S::count || !S::shapes[static_cast<size_t>(by)].number)
-                return false;
-        }
-        if (part.backBy >= 0 && !S::shapes[static_cast<size_t>(part.backBy)].pointer) return false;
-    }
+    for (size_t i = 0; i < S::count; ++i)
+        if (!describesPart<S>(plan.parts[i], S::shapes[i])) return false;
     return true;
 }
 
-#define VANTRY_HOST_PARTS_CHECK(entry, params, args, node)                                 \
-    static_assert(sameName(planOf(Entry::entry).name, #entry),                             \
-                  #entry ": the parts list has another entry in this place");              \
-    static_assert(describes<decltype(&HostLink::entry)>(planOf(Entry::entry)),             \
+#define VANTRY_HOST_PARTS_CHECK(entry, params, args, node)                     \
+    static_assert(sameName(planOf(Entry::entry).name, #entry),                 \
+                  #entry ": the parts list has another entry in this place");  \
+    static_assert(describes<decltype(&HostLink::entry)>(planOf(Entry::entry)), \
                   #entry ": its parts do not describe every parameter as it is declared");
 VANTRY_HOST_ENTRIES(VANTRY_HOST_PARTS_CHECK)
 #undef VANTRY_HOST_PARTS_CHECK

@@ -23,7 +23,7 @@ class Loopback : public forwarding::FramedHostLink {
 public:
     explicit Loopback(std::shared_ptr<HostLink> library) : library_(std::move(library)) {}
     Frame& frameForCall() override { return *frame_; }
-    void exchange(Frame& frame, forwarding::Entry) override { forwarding::runCall(frame, *library_); }
+    void exchange(Frame& frame, const char*) override { forwarding::runCall(frame, *library_); }
     Frame& frame() { return *frame_; }
 
 private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <random>
+#include <string>
 #include <utility>
 
 #include "automation/AutomationError.h"
@@ -66,13 +68,44 @@ bool fits(const Frame& frame, const Plan& plan) {
         const PartRecord& record = frame.header.parts[i];
         if (part.way == Way::Value || record.offset == kNoBuffer) continue;
         if (record.bytes > part.largest() || record.offset > kFrameData ||
-            record.bytes > kFrameData - record.offset || record.offset % 8 != 0)
+            roomOf(record.bytes) > kFrameData - record.offset || record.offset % 8 != 0)
+            return false;
+    }
+    return true;
+}
+
+void setGuards(Frame& frame, const Plan& plan, const GuardValue& value) {
+    for (size_t i = 0; i < plan.count; ++i) {
+        const PartRecord& record = frame.header.parts[i];
+        if (plan.parts[i].way == Way::Value || record.offset == kNoBuffer) continue;
+        std::memcpy(frame.data + record.offset + record.bytes, value.data(), value.size());
+    }
+}
+
+bool guardsIntact(const Frame& frame, const Plan& plan, const GuardValue& value) {
+    for (size_t i = 0; i < plan.count; ++i) {
+        const PartRecord& record = frame.header.parts[i];
+        if (plan.parts[i].way == Way::Value || record.offset == kNoBuffer) continue;
+        if (std::memcmp(frame.data + record.offset + record.bytes, value.data(), value.size()) != 0)
             return false;
     }
     return true;
 }
 
 namespace {
+
+// A guard value for this thread's calls, drawn once, with the top bit of every byte set so
+// that neither NULs nor ASCII text fit any part of it.
+const GuardValue& threadGuard() {
+    thread_local const GuardValue value = [] {
+        std::random_device source;
+        GuardValue drawn{};
+        for (unsigned char& byte : drawn)
+            byte = static_cast<unsigned char>(0x80u | (source() & 0x7Fu));
+        return drawn;
+    }();
+    return value;
+}
 
 // The frame's arguments as the library's parameters take them.
 struct Arguments {
@@ -144,7 +177,7 @@ void putCall(Frame& frame, uint32_t id, const Plan& plan, const Arg* args) {
         } else if (part.way != Way::Out) {
             std::memcpy(frame.data + offset, args[i].pointer, bytes);
         }
-        offset += alignedUp(bytes);
+        offset += roomOf(bytes);
     }
 }
 
@@ -192,8 +225,13 @@ void runCall(Frame& frame, HostLink& library) noexcept {
             if (plan.parts[i].way == Way::Out && record.offset != kNoBuffer)
                 std::memset(frame.data + record.offset, 0, record.bytes);
         }
+        const GuardValue& guard = threadGuard();
+        setGuards(frame, plan, guard);
         header.status = kCalls[header.entry](library, Arguments{frame});
         header.result = header.status;
+        if (!guardsIntact(frame, plan, guard))
+            setFault(frame, hresult::BufferOverrun,
+                     ascii(std::string("hostlink wrote past a buffer in ") + plan.name));
     } catch (const AutomationError& error) {
         setFault(frame, error.code(), error.description());
     } catch (const std::bad_alloc&) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "hostlink/BufferGuard.h"
 #include "hostlink/HostCallParts.h"
 #include "hostlink/HostLink.h"
 
@@ -57,13 +58,21 @@ static_assert(offsetof(FrameHeader, parts) == 624 && sizeof(FrameHeader) == 800)
 
 constexpr size_t alignedUp(size_t n) { return (n + 7) & ~size_t(7); }
 
-// The most data any one call carries: its parts at their largest, each on an 8-byte boundary.
+// Every buffer in a frame is followed by a trailer, a guard and then slack, as the component's
+// own buffers are (BufferGuard.h): a library that writes past a buffer breaks the guard, and
+// the rest of a short overrun stays in the trailer instead of reaching the next buffer.
+constexpr size_t kFrameTrailer = kGuardTrailer;
+
+// The room of a part in the frame: its bytes on an 8-byte boundary, then its trailer.
+constexpr size_t roomOf(size_t bytes) { return alignedUp(bytes) + kFrameTrailer; }
+
+// The most data any one call carries: its parts at their largest, each with its trailer.
 constexpr size_t largestCall() {
     size_t most = 0;
     for (const Plan& plan : kPlans) {
         size_t sum = 0;
         for (size_t i = 0; i < plan.count; ++i)
-            if (plan.parts[i].way != Way::Value) sum += alignedUp(plan.parts[i].largest());
+            if (plan.parts[i].way != Way::Value) sum += roomOf(plan.parts[i].largest());
         most = sum > most ? sum : most;
     }
     return most;
@@ -92,11 +101,14 @@ void takeParts(const Frame& frame, const Plan& plan, const Arg* args);
 
 // Whether the frame's parts all lie inside its data, each within its plan's largest size.
 bool fits(const Frame& frame, const Plan& plan);
+// Sets the guard behind every buffer of the frame, and tells whether they are all intact.
+void setGuards(Frame& frame, const Plan& plan, const GuardValue& value);
+bool guardsIntact(const Frame& frame, const Plan& plan, const GuardValue& value);
 void setFault(Frame& frame, int32_t code, const char16_t* text, size_t length);
 
 // Makes the call on the frame's buffers; the library's status, or its automation error, goes
 // into the frame. A frame whose parts do not fit the entry's plan is refused the same way,
-// and no call is made.
+// and no call is made. A library that wrote past a buffer gives the overrun error (49).
 void runCall(Frame& frame, HostLink& library) noexcept;
 
 }  // namespace vantry::forwarding

@@ -84,7 +84,13 @@ void runControl(Frame& frame, ControlResolver resolve, void* context) noexcept {
             if (plan.parts[i].way == Way::Out && record.offset != kNoBuffer)
                 std::memset(frame.data + record.offset, 0, record.bytes);
         }
+        GuardValue guard{};
+        guard.fill(0xA5);
+        setGuards(frame, plan, guard);
         header.result = kControlCalls[index](address, frame);
+        if (!guardsIntact(frame, plan, guard))
+            fault(frame, hresult::BufferOverrun,
+                  std::string("hostlink wrote past a buffer in ") + plan.name);
     } catch (const AutomationError& error) {
         setFault(frame, error.code(), error.description().data(), error.description().size());
     } catch (...) {

@@ -183,6 +183,33 @@ TEST(CallFrames, AnAutomationErrorOfTheOtherSideReachesTheCaller) {
     }
 }
 
+// A library that writes past a buffer on the other side breaks the guard behind it there: the
+// call gives the overrun error, and the object makes no host call from then on, as it does
+// when the library writes past its own buffers.
+TEST(CallFrames, AWritePastABufferOnTheOtherSideEndsTheObjectsHostCalls) {
+    TestPlatform test;
+    Platform platform = test.platform();
+    platform.host = std::make_shared<Loopback>(test.host);
+    DBInterface db(platform);
+    test.host->on.GetLastComMsg = [](char* msg, int16_t* msgLen) {
+        std::memset(msg, 'x', 1001);  // one byte past the 1000 of the buffer
+        *msgLen = 1000;
+        return int16_t(0);
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            db.LastComMsg();
+            FAIL() << "no error";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.code(), hresult::BufferOverrun);
+            EXPECT_EQ(e.description(), u"hostlink wrote past a buffer in GetLastComMsg");
+        }
+    }
+    EXPECT_EQ(test.host->count("GetLastComMsg"), 1u);
+    EXPECT_THROW(db.NewPage(), AutomationError);
+    EXPECT_EQ(test.host->count("GetNodeNdx"), 0u);
+}
+
 // The library's side trusts no frame: a part larger than its entry's plan, or outside the
 // frame, is refused without a call.
 TEST(CallFrames, AFrameThatDoesNotFitItsPlanIsRefused) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <tuple>
 
 #include "hostlink/CallFrame.h"
@@ -23,17 +24,23 @@ public:
     // A control of the simulated host library (SimulatorControls.h), made by the library on
     // the other side: its result.
     int64_t control(Control which, const Arg* args) {
-        Frame& frame = frameForCall();
+        const CallSlot slot = frameForCall();
         const Plan& plan = planOf(which);
-        putCall(frame, frameId(which), plan, args);
-        exchange(frame, plan.name);
-        takeParts(frame, plan, args);
-        return frame.header.result;
+        putCall(*slot.frame, frameId(which), plan, args);
+        exchange(*slot.frame, plan.name);
+        takeParts(*slot.frame, plan, args);
+        return slot.frame->header.result;
     }
 
 protected:
+    // Where a call goes: the frame, and what keeps it (and the way to the other side) in
+    // place until the call is over, whatever another thread meanwhile finds.
+    struct CallSlot {
+        Frame* frame;
+        std::shared_ptr<void> keep;
+    };
     // The calling thread's frame; may raise an automation error (no way to the library).
-    virtual Frame& frameForCall() = 0;
+    virtual CallSlot frameForCall() = 0;
     // Has the other side make the call in `frame` (of the entry point or control `name`);
     // raises an automation error when it cannot.
     virtual void exchange(Frame& frame, const char* name) = 0;
@@ -48,10 +55,10 @@ private:
                 ((args[i++] = argOf(value)), ...);
             },
             values);
-        Frame& frame = frameForCall();
-        putCall(frame, entry, args.data());
-        exchange(frame, planOf(entry).name);
-        return takeResult(frame, entry, args.data());
+        const CallSlot slot = frameForCall();
+        putCall(*slot.frame, entry, args.data());
+        exchange(*slot.frame, planOf(entry).name);
+        return takeResult(*slot.frame, entry, args.data());
     }
 };
 

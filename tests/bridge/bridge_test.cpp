@@ -174,6 +174,22 @@ TEST(BridgeThreads, EachCallingThreadHasItsOwnThreadInTheBridge) {
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], "") << "thread " << t;
 }
 
+// A thread's slot is given back when the thread ends: more threads than the bridge has slots,
+// one after another, all get their calls through.
+TEST(BridgeThreads, AnEndedThreadGivesItsSlotBack) {
+    auto bridge = BridgedHostLink::privateBridge(BridgeOptions{});
+    BridgedHostLink link(bridge);
+    int failed = 0;
+    std::string firstError;
+    for (int t = 0; t < 300; ++t) {
+        std::thread([&] {
+            const AutomationError error = errorOf([&] { link.GetNodeNdx(); });
+            if (error.code() != 0 && failed++ == 0) firstError = narrow(error.description());
+        }).join();
+    }
+    EXPECT_EQ(failed, 0) << firstError;
+}
+
 TEST(BridgeMissing, AMissingHelperIsAFileNotFoundWithItsPath) {
     auto bridge = BridgedHostLink::privateBridge(BridgeOptions{L"C:\\nowhere\\VantryBridge.exe"});
     BridgedHostLink link(bridge);

@@ -22,7 +22,7 @@ using forwarding::Frame;
 class Loopback : public forwarding::FramedHostLink {
 public:
     explicit Loopback(std::shared_ptr<HostLink> library) : library_(std::move(library)) {}
-    Frame& frameForCall() override { return *frame_; }
+    CallSlot frameForCall() override { return CallSlot{frame_.get(), nullptr}; }
     void exchange(Frame& frame, const char*) override { forwarding::runCall(frame, *library_); }
     Frame& frame() { return *frame_; }
 

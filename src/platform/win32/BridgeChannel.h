@@ -15,7 +15,7 @@
 namespace vantry::bridge {
 
 constexpr uint32_t kChannelMagic = 0x56425231;  // "VBR1"
-constexpr uint32_t kSlotCount = 64;             // calling threads served at once
+constexpr uint32_t kSlotCount = 256;            // calling threads served at once
 constexpr size_t kFolderChars = 1024;
 
 // A slot's life: the worker claims a free one, makes its events and opens it; the bridge

@@ -218,9 +218,11 @@ public:
     }
     // The process is stopped and never used again; the next call starts a fresh one.
     void lost(const std::shared_ptr<BridgeProcess>& process) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (current_ == process) current_.reset();
+        }
         process->stop();
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (current_ == process) current_.reset();
     }
     uint32_t timeoutMs() const { return options_.timeoutMs; }
 
@@ -262,9 +264,9 @@ struct ThreadSlots {
         slot.process = process;
         slot.index = process->openSlot(slot.request, slot.reply);
         if (slot.index < 0)
-            throw AutomationError(
-                hresult::OutOfMemory,
-                ascii("Out of memory: the host bridge serves at most 64 threads at once"));
+            throw AutomationError(hresult::OutOfMemory,
+                                  ascii("Out of memory: the host bridge serves at most " +
+                                        std::to_string(bridge::kSlotCount) + " threads at once"));
         slots.push_back(std::move(slot));
         return slots.back();
     }
@@ -304,11 +306,12 @@ BridgedHostLink::BridgedHostLink() : bridge_(processBridge()) {}
 BridgedHostLink::BridgedHostLink(std::shared_ptr<HostBridge> bridge) : bridge_(std::move(bridge)) {}
 BridgedHostLink::~BridgedHostLink() = default;
 
-forwarding::Frame& BridgedHostLink::frameForCall() {
+BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
     std::shared_ptr<BridgeProcess> process = bridge_->running();
     ThreadSlot& slot = threadSlots.slotFor(process);
     threadSlots.current = &slot;
-    return process->channel().slots[slot.index].frame;
+    forwarding::Frame* frame = &process->channel().slots[slot.index].frame;
+    return CallSlot{frame, std::move(process)};  // the channel stays mapped until the call ends
 }
 
 void BridgedHostLink::exchange(forwarding::Frame&, const char* name) {

@@ -42,7 +42,7 @@ public:
     static std::shared_ptr<HostBridge> processBridge();
 
 protected:
-    forwarding::Frame& frameForCall() override;
+    CallSlot frameForCall() override;
     void exchange(forwarding::Frame& frame, const char* name) override;
 
 private:

@@ -129,6 +129,32 @@ TEST(BridgeLoss, AHelperKilledDuringACallGivesTheErrorAndTheNextObjectGetsAFresh
     EXPECT_TRUE(ended(second));
 }
 
+// A bridge that ends between calls: the next call (from a thread that had called, or from a
+// new one) finds it gone, and the call after starts a fresh one.
+TEST(BridgeLoss, AHelperThatEndedBetweenCallsIsReplacedAfterOneFailedCall) {
+    for (const bool newThread : {false, true}) {
+        SCOPED_TRACE(newThread ? "a new thread" : "the same thread");
+        auto bridge = BridgedHostLink::privateBridge(BridgeOptions{});
+        BridgedHostLink link(bridge);
+        ASSERT_GT(link.GetNodeNdx(), 0);
+        const uint32_t first = BridgedHostLink::bridgeProcessId(*bridge);
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, first);
+        ASSERT_NE(process, nullptr);
+        TerminateProcess(process, 9);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+        AutomationError error(0, u"");
+        auto call = [&] { error = errorOf([&] { link.GetNodeNdx(); }); };
+        if (newThread)
+            std::thread(call).join();
+        else
+            call();
+        EXPECT_EQ(error.code(), hresult::BridgeLost) << narrow(error.description());
+        EXPECT_GT(link.GetNodeNdx(), 0);
+        EXPECT_NE(BridgedHostLink::bridgeProcessId(*bridge), first);
+    }
+}
+
 TEST(BridgeLoss, AHelperThatDoesNotAnswerIsStoppedAfterTheTimeout) {
     auto bridge = BridgedHostLink::privateBridge(BridgeOptions{hostBridgePath(), 2000});
     BridgedHostLink link(bridge);

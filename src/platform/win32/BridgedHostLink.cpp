@@ -127,15 +127,19 @@ BridgeProcess::BridgeProcess(const std::wstring& helper) {
                               ascii("Internal error (the host bridge's handles)"));
 
     // Only these three handles go to the bridge, and they stop being inheritable once it has
-    // them, so no later child of this process gets them.
+    // them, so no later child of this process gets them. Without the list the bridge would get
+    // every inheritable handle of this process: it is not started then.
     InheritedHandles handles({section_.handle(), control_.get(), self.get()});
+    if (!handles.list())
+        throw AutomationError(hresult::Unexpected,
+                              ascii("Internal error (the host bridge's list of handles)"));
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = handles.list();
     std::wstring line = L"\"" + helper + L"\" " + number(section_.handle()) + L" " +
                         number(control_.get()) + L" " + number(self.get());
     PROCESS_INFORMATION started{};
-    const DWORD flags = CREATE_NO_WINDOW | (handles.list() ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    const DWORD flags = CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT;
     const BOOL ok = CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
                                    nullptr, nullptr, &startup.StartupInfo, &started);
     SetHandleInformation(section_.handle(), HANDLE_FLAG_INHERIT, 0);
@@ -308,7 +312,17 @@ BridgedHostLink::~BridgedHostLink() = default;
 
 BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
     std::shared_ptr<BridgeProcess> process = bridge_->running();
-    ThreadSlot& slot = threadSlots.slotFor(process);
+    ThreadSlot* opened = nullptr;
+    try {
+        opened = &threadSlots.slotFor(process);
+    } catch (const AutomationError&) {
+        // A bridge that ended while nobody called cannot be handed the slot's events.
+        if (WaitForSingleObject(process->process(), 0) != WAIT_OBJECT_0) throw;
+        bridge_->lost(process);
+        throw AutomationError(hresult::BridgeLost,
+                              u"The host bridge " + fromWide(hostBridgeFileName()) + u" has ended");
+    }
+    ThreadSlot& slot = *opened;
     threadSlots.current = &slot;
     forwarding::Frame* frame = &process->channel().slots[slot.index].frame;
     return CallSlot{frame, std::move(process)};  // the channel stays mapped until the call ends

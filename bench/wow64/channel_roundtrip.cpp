@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/SharedSection.h"
+#include "platform/win32/SpinSignal.h"
+
 namespace {
 
 constexpr uint32_t kStop = 0xFFFFFFFFu;
@@ -82,41 +85,18 @@ struct SpinHeader {
 constexpr size_t kSpinData = 64;
 static_assert(sizeof(SpinHeader) <= kSpinData);
 
-// Waits until `counter` reaches `value`: spins about `spins` reads, then sleeps on `event`,
-// saying so in `sleeps` so that the other side sets it.
-bool awaitCounter(std::atomic<uint32_t>& counter, uint32_t value, std::atomic<uint32_t>& sleeps,
-                  HANDLE event, HANDLE other, int spins) {
-    for (int i = 0; i < spins; ++i) {
-        if (counter.load(std::memory_order_acquire) == value) return true;
-        YieldProcessor();
-    }
-    for (;;) {
-        sleeps.store(1, std::memory_order_seq_cst);
-        if (counter.load(std::memory_order_seq_cst) == value) {
-            sleeps.store(0);
-            return true;
-        }
-        HANDLE waits[] = {event, other};
-        const DWORD woke = WaitForMultipleObjects(other ? 2 : 1, waits, FALSE, 10000);
-        sleeps.store(0);
-        if (woke != WAIT_OBJECT_0) return false;
-    }
-}
-
-void raiseCounter(std::atomic<uint32_t>& counter, uint32_t value, std::atomic<uint32_t>& sleeps,
-                  HANDLE event) {
-    counter.store(value, std::memory_order_seq_cst);
-    if (sleeps.exchange(0, std::memory_order_seq_cst)) SetEvent(event);
-}
-
-constexpr int kSpins = 20000;
+using vantry::win32::Awaited;
+using vantry::win32::awaitCounter;
+using vantry::win32::raiseCounter;
 
 int spinHelper(HANDLE map, HANDLE request, HANDLE reply) {
     auto* view = static_cast<char*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, kSection));
     if (!view) return 1;
     auto* header = reinterpret_cast<SpinHeader*>(view);
     for (uint32_t n = 1;; ++n) {
-        if (!awaitCounter(header->request, n, header->helperSleeps, request, nullptr, kSpins)) return 1;
+        if (awaitCounter(header->request, n, header->helperSleeps, request, nullptr, 10000) !=
+            Awaited::Reached)
+            return 1;
         if (header->size == kStop || header->size > kSection - kSpinData) break;
         answer(view + kSpinData, header->size);
         raiseCounter(header->reply, n, header->callerSleeps, reply);
@@ -155,34 +135,30 @@ struct Handle {
 
 std::string number(HANDLE h) { return std::to_string(reinterpret_cast<uintptr_t>(h)); }
 
-// The caller's side of a shared section: the section and an event each way, all inheritable,
-// and the section's view, unmapped on every way out.
+// The caller's side of a shared section: the section (vantry's owner of it and its view) and
+// an event each way, all inheritable.
 struct SharedSection {
-    Handle map, request, reply;
+    vantry::win32::SharedSection section;
+    Handle request, reply;
     char* view = nullptr;
 
     bool open() {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        map.h = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, kSection, nullptr);
         request.h = CreateEventW(&inherit, FALSE, FALSE, nullptr);
         reply.h = CreateEventW(&inherit, FALSE, FALSE, nullptr);
-        if (!map.h || !request.h || !reply.h) return false;
-        view = static_cast<char*>(MapViewOfFile(map.h, FILE_MAP_ALL_ACCESS, 0, 0, kSection));
-        return view != nullptr;
+        if (!request.h || !reply.h || !section.create(kSection)) return false;
+        view = static_cast<char*>(section.view());
+        return true;
     }
     // Starts the helper in `mode` with the three handles on its command line.
     bool startHelper(Helper& child, const std::string& helper, const char* mode) const {
-        if (child.start("\"" + helper + "\" " + mode + " " + number(map.h) + " " + number(request.h) +
-                        " " + number(reply.h)))
+        if (child.start("\"" + helper + "\" " + mode + " " + number(section.handle()) + " " +
+                        number(request.h) + " " + number(reply.h)))
             return true;
         std::printf("FAIL: the helper did not start (%lu)\n", GetLastError());
         return false;
     }
-    ~SharedSection() {
-        if (view) UnmapViewOfFile(view);
-    }
 };
-
 
 double secondsSince(const LARGE_INTEGER& start) {
     LARGE_INTEGER now, frequency;
@@ -282,7 +258,8 @@ int measureSpin(const std::string& helper, int count) {
             header->size = size;
             std::memset(view + kSpinData, sent, size);
             raiseCounter(header->request, ++n, header->helperSleeps, request.h);
-            if (!awaitCounter(header->reply, n, header->callerSleeps, reply.h, child.process.hProcess, kSpins) ||
+            if (awaitCounter(header->reply, n, header->callerSleeps, reply.h, child.process.hProcess,
+                             10000) != Awaited::Reached ||
                 !checked(view + kSpinData, size, sent)) {
                 std::printf("FAIL: spinning round trip of %u bytes\n", size);
                 return 1;

@@ -24,6 +24,10 @@ constexpr HResult BufferOverrun =
     static_cast<HResult>(0x800A0031);  // 49 "hostlink wrote past a buffer in NAME"
 constexpr HResult Unexpected = static_cast<HResult>(0x800A0033);    // 51 "Internal error"
 constexpr HResult FileNotFound = static_cast<HResult>(0x800A0035);  // 53 "File not found: hostlink"
+// 462 is the number scripts know for a server process that is gone: here the host bridge of a
+// 64-bit process ended during a call, or did not answer it in time and was stopped.
+constexpr HResult BridgeLost =
+    static_cast<HResult>(0x800A01CE);  // 462 "The host bridge ... ended during ..."
 constexpr HResult EntryPointNotFound =
     static_cast<HResult>(0x800A01C5);  // 453 "Can't find DLL entry point ..."
 }  // namespace hresult

@@ -56,7 +56,14 @@ void GuardedHostLink::raiseOverrun() const {
 template <typename Call>
 int16_t GuardedHostLink::guarded(const char* entry, Call&& call) {
     if (brokenIn_) raiseOverrun();
-    const int16_t status = call(*library_);
+    int16_t status = 0;
+    try {
+        status = call(*library_);
+    } catch (const AutomationError& error) {
+        // A library in another process whose bridge saw it write past a buffer there.
+        if (error.code() == hresult::BufferOverrun) brokenIn_ = entry;
+        throw;
+    }
     if (!guardsIntact()) {
         brokenIn_ = entry;
         raiseOverrun();

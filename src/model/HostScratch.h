@@ -11,6 +11,7 @@
 #include "hostlink/BufferGuard.h"
 #include "hostlink/GuardWalk.h"
 #include "hostlink/HostBuffers.h"
+#include "hostlink/HostCallParts.h"
 #include "model/TagTable.h"
 
 // Laid out in columns, and kept so by the formatter:
@@ -24,6 +25,29 @@ using HostMessage = HostBuffer<255>;      // hcnm2id, hchcrea, hcxdodo
 using ValueText = HostBuffer<kValueBufSize>;       // hcgetas's values, hchndnl's choices
 using ShortMessage = HostBuffer<120>;     // hcputas, hchndnl's error
 using PromptText = HostBuffer<80>;        // hcientr
+
+// A call made in another process carries each buffer at the size these hold.
+namespace parts {
+using forwarding::Entry;
+constexpr int32_t capacity(Entry entry, size_t parameter) {
+    return forwarding::planOf(entry).parts[parameter].capacity;
+}
+static_assert(ConnectMessage::size == capacity(Entry::hciintr, 3));
+static_assert(ConnectMessage::size == capacity(Entry::hcbeuser, 4));
+static_assert(ComMessage::size == capacity(Entry::GetLastComMsg, 0));
+static_assert(HostMessage::size == capacity(Entry::hcnm2id, 2));
+static_assert(HostMessage::size == capacity(Entry::hchcrea, 7));
+static_assert(ValueText::size == capacity(Entry::hcgetas, 5));
+static_assert(ShortMessage::size == capacity(Entry::hcputas, 4));
+static_assert(ValueText::size == capacity(Entry::hchndnl, 3));
+static_assert(PromptText::size == capacity(Entry::hcientr, 3));
+static_assert(HostMessage::size == capacity(Entry::hcxdodo, 6));
+static_assert(sizeof(TagIdBlock) == capacity(Entry::hcnm2id, 4));
+static_assert(2 * sizeof(TagIdBlock) == capacity(Entry::hcdmove, 2));
+static_assert(kTagEntries == forwarding::kLongestList);
+static_assert(kTagEntries == capacity(Entry::hcqupdt, 3));
+static_assert(HostText::capacity == forwarding::kLongestText);
+}  // namespace parts
 
 struct HostScratch {
     // The 8-bit copies of the texts that a call hands over, which the library may rewrite in

@@ -1,5 +1,3 @@
-#include "platform/LoadedHostLink.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/Platform.h"
 #include "platform/SystemServices.h"
 
@@ -7,7 +5,7 @@ namespace vantry {
 
 Platform defaultPlatform() {
     Platform platform;
-    platform.host = std::make_shared<LoadedHostLink>(hostLibraryName());
+    platform.host = systemHostLink();
     platform.timers = threadTimerFactory();
     platform.events = threadEventPump();
     platform.registry = systemRegistry();

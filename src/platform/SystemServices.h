@@ -8,6 +8,9 @@
 
 namespace vantry {
 
+// The host library: loaded into the process (Linux, 32-bit Windows), or in a 64-bit Windows
+// process reached through the host bridge, since the real library is 32-bit only.
+std::shared_ptr<HostLink> systemHostLink();
 // Windows: the real narrow registry functions. Linux: an in-memory registry holding this
 // machine's active computer name (from gethostname).
 std::shared_ptr<RegistryApi> systemRegistry();

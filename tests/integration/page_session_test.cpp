@@ -6,6 +6,9 @@ namespace vantry::integration {
 namespace {
 
 TEST(HostLibrary, ExportsEveryEntryPointByItsPlainName) {
+#ifdef _WIN64
+    GTEST_SKIP() << "a 64-bit process reaches the 32-bit library through the host bridge only";
+#endif
     auto library = DynamicLibrary::open(hostLibraryName());
     ASSERT_TRUE(library);
     for (const char* name :

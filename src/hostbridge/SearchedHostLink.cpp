@@ -1,0 +1,98 @@
+#include "hostbridge/SearchedHostLink.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "automation/AutomationError.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/LoadedHostLink.h"
+
+namespace vantry::hostbridge {
+namespace {
+
+std::wstring modulePath(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) return path.substr(0, length);
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring folderOf(const std::wstring& path) {
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::wstring currentFolder() {
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring folder(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, folder.data());
+    folder.resize(length < size ? length : 0);
+    return folder;
+}
+
+BStr fromWide(const std::wstring& text) { return BStr(text.begin(), text.end()); }
+
+// The file's path in the code page that the loader's narrow functions take.
+std::string narrowPath(const std::wstring& path) {
+    const int size = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return std::string();
+    std::string narrow(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow.data(), size, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(size - 1));
+    return narrow;
+}
+
+bool exists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+SearchedHostLink::SearchedHostLink(std::wstring workerFolder)
+    : ForwardingHostLink(nullptr), workerFolder_(std::move(workerFolder)) {}
+
+HostLink& SearchedHostLink::route(const char*, int32_t) {
+    if (library_) return *library_;
+    const std::string name = hostLibraryName();
+    const std::wstring wideName(name.begin(), name.end());
+    const std::wstring own = modulePath(nullptr);
+    const std::wstring ownFolder = folderOf(own);
+    for (const std::wstring& folder : {ownFolder, workerFolder_}) {
+        if (folder.empty() || !exists(folder + wideName)) continue;
+        loadedAs_ = narrowPath(folder + wideName);
+        library_ = std::make_unique<LoadedHostLink>(loadedAs_);
+        return *library_;
+    }
+    // The standard order. Once found the library stays loaded for the life of the bridge, as
+    // the process's list of libraries keeps it.
+    if (LoadLibraryA(name.c_str())) {
+        loadedAs_ = name;
+        library_ = std::make_unique<LoadedHostLink>(name);
+        return *library_;
+    }
+    BStr places = u"in " + fromWide(ownFolder) + u" beside " +
+                  fromWide(own.substr(ownFolder.size())) + u", then in the program's folder";
+    if (!workerFolder_.empty()) places += u" " + fromWide(workerFolder_);
+    places += u", the system folders, the current folder";
+    const std::wstring current = currentFolder();
+    if (!current.empty()) places += u" " + fromWide(current);
+    throw AutomationError(hresult::FileNotFound,
+                          u"File not found: hostlink (looked for " + places + u" and PATH)");
+}
+
+void* SearchedHostLink::symbol(const char* name) {
+    route(name, 0);
+    // The library's own binding loads it on its first host call: this may come first. The
+    // reference is kept for the life of the bridge, as the binding keeps its own.
+    if (!module_) module_ = LoadLibraryA(loadedAs_.c_str());
+    return module_ ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module_), name))
+                   : nullptr;
+}
+
+}  // namespace vantry::hostbridge

@@ -1,0 +1,114 @@
+// One host call written out as bytes, for a binding whose library runs in another process:
+// the caller puts the call's numbers and the bytes of its buffers into a frame, the other
+// side makes the call on buffers inside the frame, and the caller takes back what the
+// library filled. What goes and what comes back follows the entry's parts (HostCallParts.h):
+// nothing is read or written outside a caller's buffer, whatever counts the library sets.
+//
+// The layout holds only fixed-width fields at fixed places, so a 32-bit and a 64-bit process
+// read the same frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "hostlink/BufferGuard.h"
+#include "hostlink/HostCallParts.h"
+#include "hostlink/HostLink.h"
+
+namespace vantry::forwarding {
+
+// An argument as the caller handed it: a pointer, or a number.
+struct Arg {
+    void* pointer = nullptr;
+    int64_t number = 0;
+};
+
+template <typename T>
+Arg argOf(T value) {
+    if constexpr (std::is_pointer_v<T>)
+        return Arg{const_cast<void*>(static_cast<const void*>(value)), 0};
+    else
+        return Arg{nullptr, static_cast<int64_t>(value)};
+}
+
+constexpr uint32_t kNoBuffer = 0xFFFFFFFFu;  // the offset of a null pointer
+
+struct alignas(8) PartRecord {
+    int64_t number;   // a value's number
+    uint32_t offset;  // a pointer's bytes in the frame's data, or kNoBuffer
+    uint32_t bytes;   // how many
+};
+static_assert(sizeof(PartRecord) == 16);
+
+constexpr size_t kFaultText = 300;  // characters of an automation error's description
+
+struct alignas(8) FrameHeader {
+    int64_t result;  // what a call that returns more than a status returned
+    uint32_t entry;  // the entry point, or a control of the simulated host (kFirstControl on)
+    int16_t status;  // the library's status
+    int16_t reserved;
+    int32_t fault;  // 0, or the automation error that the call raised instead of returning
+    uint32_t faultLength;
+    char16_t faultText[kFaultText];
+    PartRecord parts[kMostParts];
+};
+// The same layout for a 32-bit and a 64-bit process.
+static_assert(offsetof(FrameHeader, parts) == 624 && sizeof(FrameHeader) == 800);
+
+constexpr size_t alignedUp(size_t n) { return (n + 7) & ~size_t(7); }
+
+// Every buffer in a frame is followed by a trailer, a guard and then slack, as the component's
+// own buffers are (BufferGuard.h): a library that writes past a buffer breaks the guard, and
+// the rest of a short overrun stays in the trailer instead of reaching the next buffer.
+constexpr size_t kFrameTrailer = kGuardTrailer;
+
+// The room of a part in the frame: its bytes on an 8-byte boundary, then its trailer.
+constexpr size_t roomOf(size_t bytes) { return alignedUp(bytes) + kFrameTrailer; }
+
+// The most data any one call carries: its parts at their largest, each with its trailer.
+constexpr size_t largestCall() {
+    size_t most = 0;
+    for (const Plan& plan : kPlans) {
+        size_t sum = 0;
+        for (size_t i = 0; i < plan.count; ++i)
+            if (plan.parts[i].way != Way::Value) sum += roomOf(plan.parts[i].largest());
+        most = sum > most ? sum : most;
+    }
+    return most;
+}
+constexpr size_t kFrameData = largestCall();
+
+struct alignas(8) Frame {
+    FrameHeader header;
+    unsigned char data[kFrameData];
+};
+static_assert(offsetof(Frame, data) % 8 == 0);
+
+// ---- the caller's side ----
+
+// Writes the call: numbers, and the bytes of every pointer that the library reads. Counts
+// are clamped to each part's capacity.
+void putCall(Frame& frame, Entry entry, const Arg* args);
+void putCall(Frame& frame, uint32_t id, const Plan& plan, const Arg* args);
+// Copies back what the library filled into the caller's buffers, each no more than went over
+// and no more than the count the library set for it. Raises the call's automation error when
+// it raised one; otherwise returns the library's status.
+int16_t takeResult(const Frame& frame, Entry entry, const Arg* args);
+void takeParts(const Frame& frame, const Plan& plan, const Arg* args);
+
+// ---- the library's side ----
+
+// Whether the frame's parts all lie inside its data, each within its plan's largest size.
+bool fits(const Frame& frame, const Plan& plan);
+// Sets the guard behind every buffer of the frame, and tells whether they are all intact.
+void setGuards(Frame& frame, const Plan& plan, const GuardValue& value);
+bool guardsIntact(const Frame& frame, const Plan& plan, const GuardValue& value);
+void setFault(Frame& frame, int32_t code, const char16_t* text, size_t length);
+
+// Makes the call on the frame's buffers; the library's status, or its automation error, goes
+// into the frame. A frame whose parts do not fit the entry's plan is refused the same way,
+// and no call is made. A library that wrote past a buffer gives the overrun error (49).
+void runCall(Frame& frame, HostLink& library) noexcept;
+
+}  // namespace vantry::forwarding

@@ -1,0 +1,65 @@
+// A host library in another process, reached through call frames: every entry point puts its
+// call into a frame, has the other side make it, and takes back what the library filled. A
+// derived class says where the calling thread's frame is and how it travels.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <tuple>
+
+#include "hostlink/CallFrame.h"
+#include "hostlink/HostLink.h"
+#include "hostlink/SimulatorControls.h"
+
+namespace vantry::forwarding {
+
+class FramedHostLink : public HostLink {
+public:
+#define VANTRY_FRAMED_CALL(entry, params, args, node) \
+    int16_t entry params override { return framed(Entry::entry, std::make_tuple args); }
+    VANTRY_HOST_ENTRIES(VANTRY_FRAMED_CALL)
+#undef VANTRY_FRAMED_CALL
+
+    // A control of the simulated host library (SimulatorControls.h), made by the library on
+    // the other side: its result.
+    int64_t control(Control which, const Arg* args) {
+        const CallSlot slot = frameForCall();
+        const Plan& plan = planOf(which);
+        putCall(*slot.frame, frameId(which), plan, args);
+        exchange(*slot.frame, plan.name);
+        takeParts(*slot.frame, plan, args);
+        return slot.frame->header.result;
+    }
+
+protected:
+    // Where a call goes: the frame, and what keeps it (and the way to the other side) in
+    // place until the call is over, whatever another thread meanwhile finds.
+    struct CallSlot {
+        Frame* frame;
+        std::shared_ptr<void> keep;
+    };
+    // The calling thread's frame; may raise an automation error (no way to the library).
+    virtual CallSlot frameForCall() = 0;
+    // Has the other side make the call in `frame` (of the entry point or control `name`);
+    // raises an automation error when it cannot.
+    virtual void exchange(Frame& frame, const char* name) = 0;
+
+private:
+    template <typename Tuple>
+    int16_t framed(Entry entry, const Tuple& values) {
+        std::array<Arg, std::tuple_size_v<Tuple> + 1> args{};
+        std::apply(
+            [&args](auto... value) {
+                size_t i = 0;
+                ((args[i++] = argOf(value)), ...);
+            },
+            values);
+        const CallSlot slot = frameForCall();
+        putCall(*slot.frame, entry, args.data());
+        exchange(*slot.frame, planOf(entry).name);
+        return takeResult(*slot.frame, entry, args.data());
+    }
+};
+
+}  // namespace vantry::forwarding

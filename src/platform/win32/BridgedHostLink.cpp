@@ -1,0 +1,354 @@
+#include "platform/win32/BridgedHostLink.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "automation/AutomationError.h"
+#include "platform/win32/BridgeChannel.h"
+#include "platform/win32/SharedSection.h"
+#include "platform/win32/SpinSignal.h"
+#include "platform/win32/WinHandles.h"
+
+namespace vantry {
+
+using bridge::Channel;
+using bridge::Slot;
+using bridge::SlotHeader;
+using bridge::SlotState;
+using win32::UniqueHandle;
+
+namespace {
+
+std::wstring modulePath(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) return path.substr(0, length);
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring folderOf(const std::wstring& path) {
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+BStr fromWide(const std::wstring& text) { return BStr(text.begin(), text.end()); }
+
+// Owns a list of attributes for CreateProcess: the handles the child may inherit.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (!InitializeProcThreadAttributeList(list_, 1, 0, &size)) {
+            list_ = nullptr;
+            return;
+        }
+        if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                       handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            DeleteProcThreadAttributeList(list_);
+            list_ = nullptr;
+        }
+    }
+    ~InheritedHandles() {
+        if (list_) DeleteProcThreadAttributeList(list_);
+    }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+    LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<unsigned char> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+std::wstring number(HANDLE handle) { return std::to_wstring(reinterpret_cast<uintptr_t>(handle)); }
+
+}  // namespace
+
+// One started bridge: its process and the channel to it.
+class BridgeProcess {
+public:
+    // Starts the bridge at `helper`; raises the automation error when it cannot.
+    explicit BridgeProcess(const std::wstring& helper);
+    ~BridgeProcess();
+    BridgeProcess(const BridgeProcess&) = delete;
+    BridgeProcess& operator=(const BridgeProcess&) = delete;
+
+    Channel& channel() const { return *static_cast<Channel*>(section_.view()); }
+    HANDLE process() const { return process_.get(); }
+    uint32_t id() const { return id_; }
+
+    // A free slot, opened for the calling thread with its two events; -1 when none is free.
+    int openSlot(UniqueHandle& request, UniqueHandle& reply);
+    void closeSlot(int index, HANDLE request);
+    // Stops the process and waits until it has ended.
+    void stop();
+
+private:
+    win32::SharedSection section_;
+    UniqueHandle control_;
+    UniqueHandle process_;
+    uint32_t id_ = 0;
+};
+
+BridgeProcess::BridgeProcess(const std::wstring& helper) {
+    if (GetFileAttributesW(helper.c_str()) == INVALID_FILE_ATTRIBUTES)
+        throw AutomationError(hresult::FileNotFound, u"File not found: " + fromWide(helper));
+    if (!section_.create(sizeof(Channel)))
+        throw AutomationError(hresult::OutOfMemory,
+                              ascii("Out of memory (the host bridge's channel)"));
+    Channel& c = channel();
+    c.header.magic = bridge::kChannelMagic;
+    c.header.slotCount = bridge::kSlotCount;
+    c.header.slotSize = sizeof(Slot);
+    const std::wstring worker = folderOf(modulePath(nullptr));
+    const size_t n = std::min(worker.size(), bridge::kFolderChars);
+    std::copy_n(worker.data(), n, c.header.workerFolder);
+    c.header.workerFolderLength = static_cast<uint32_t>(n);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    control_.reset(CreateEventW(&inherit, FALSE, FALSE, nullptr));
+    UniqueHandle self;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), self.put(),
+                    SYNCHRONIZE, TRUE, 0);
+    if (!control_ || !self)
+        throw AutomationError(hresult::Unexpected,
+                              ascii("Internal error (the host bridge's handles)"));
+
+    // Only these three handles go to the bridge, and they stop being inheritable once it has
+    // them, so no later child of this process gets them. Without the list the bridge would get
+    // every inheritable handle of this process: it is not started then.
+    InheritedHandles handles({section_.handle(), control_.get(), self.get()});
+    if (!handles.list())
+        throw AutomationError(hresult::Unexpected,
+                              ascii("Internal error (the host bridge's list of handles)"));
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = handles.list();
+    std::wstring line = L"\"" + helper + L"\" " + number(section_.handle()) + L" " +
+                        number(control_.get()) + L" " + number(self.get());
+    PROCESS_INFORMATION started{};
+    const DWORD flags = CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT;
+    const BOOL ok = CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
+                                   nullptr, nullptr, &startup.StartupInfo, &started);
+    SetHandleInformation(section_.handle(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(control_.get(), HANDLE_FLAG_INHERIT, 0);
+    if (!ok)
+        throw AutomationError(hresult::FileNotFound,
+                              u"File not found: " + fromWide(helper) +
+                                  u" (it could not be started, error " +
+                                  decimal(static_cast<int32_t>(GetLastError())) + u")");
+    CloseHandle(started.hThread);
+    process_.reset(started.hProcess);
+    id_ = started.dwProcessId;
+}
+
+BridgeProcess::~BridgeProcess() {
+    if (!process_) return;
+    channel().header.closing.store(1);
+    SetEvent(control_.get());
+    if (WaitForSingleObject(process_.get(), 2000) != WAIT_OBJECT_0) stop();
+}
+
+void BridgeProcess::stop() {
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), 5000);
+}
+
+int BridgeProcess::openSlot(UniqueHandle& request, UniqueHandle& reply) {
+    Channel& c = channel();
+    for (uint32_t i = 0; i < bridge::kSlotCount; ++i) {
+        Slot& slot = c.slots[i];
+        auto expected = static_cast<uint32_t>(SlotState::Free);
+        if (!slot.header.state.compare_exchange_strong(expected,
+                                                       static_cast<uint32_t>(SlotState::Claimed)))
+            continue;
+        request.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        reply.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        HANDLE theirRequest = nullptr, theirReply = nullptr;
+        if (!request || !reply ||
+            !DuplicateHandle(GetCurrentProcess(), request.get(), process_.get(), &theirRequest, 0,
+                             FALSE, DUPLICATE_SAME_ACCESS) ||
+            !DuplicateHandle(GetCurrentProcess(), reply.get(), process_.get(), &theirReply, 0,
+                             FALSE, DUPLICATE_SAME_ACCESS)) {
+            slot.header.state.store(static_cast<uint32_t>(SlotState::Free));
+            throw AutomationError(hresult::Unexpected,
+                                  ascii("Internal error (a channel of the host bridge)"));
+        }
+        slot.header.request.store(0);
+        slot.header.reply.store(0);
+        slot.header.bridgeSleeps.store(0);
+        slot.header.callerSleeps.store(0);
+        slot.header.requestEvent = reinterpret_cast<uintptr_t>(theirRequest);
+        slot.header.replyEvent = reinterpret_cast<uintptr_t>(theirReply);
+        slot.header.state.store(static_cast<uint32_t>(SlotState::Opening));
+        SetEvent(control_.get());
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void BridgeProcess::closeSlot(int index, HANDLE request) {
+    SlotHeader& header = channel().slots[index].header;
+    header.state.store(static_cast<uint32_t>(SlotState::Closing));
+    win32::raiseCounter(header.request, header.request.load() + 1, header.bridgeSleeps, request);
+}
+
+// The bridge of a process (or a test's own): the running bridge process, started when a
+// call needs it and dropped when it is lost.
+class HostBridge {
+public:
+    explicit HostBridge(BridgeOptions options) : options_(std::move(options)) {}
+
+    std::shared_ptr<BridgeProcess> running() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!current_) current_ = std::make_shared<BridgeProcess>(options_.helper);
+        return current_;
+    }
+    std::shared_ptr<BridgeProcess> current() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return current_;
+    }
+    // The process is stopped and never used again; the next call starts a fresh one.
+    void lost(const std::shared_ptr<BridgeProcess>& process) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (current_ == process) current_.reset();
+        }
+        process->stop();
+    }
+    uint32_t timeoutMs() const { return options_.timeoutMs; }
+
+private:
+    BridgeOptions options_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<BridgeProcess> current_;
+};
+
+namespace {
+
+// The slots the calling thread holds, one per bridge process it has called; closed when the
+// thread ends, so that the bridge's thread for it ends too.
+struct ThreadSlot {
+    std::weak_ptr<BridgeProcess> process;
+    int index = -1;
+    uint32_t sent = 0;
+    UniqueHandle request;
+    UniqueHandle reply;
+};
+
+struct ThreadSlots {
+    std::vector<ThreadSlot> slots;
+    ThreadSlot* current = nullptr;  // the slot of the call under way
+
+    ~ThreadSlots() {
+        for (ThreadSlot& slot : slots)
+            if (auto process = slot.process.lock())
+                process->closeSlot(slot.index, slot.request.get());
+    }
+
+    ThreadSlot& slotFor(const std::shared_ptr<BridgeProcess>& process) {
+        slots.erase(std::remove_if(slots.begin(), slots.end(),
+                                   [](const ThreadSlot& s) { return s.process.expired(); }),
+                    slots.end());
+        for (ThreadSlot& slot : slots)
+            if (slot.process.lock() == process) return slot;
+        ThreadSlot slot;
+        slot.process = process;
+        slot.index = process->openSlot(slot.request, slot.reply);
+        if (slot.index < 0)
+            throw AutomationError(hresult::OutOfMemory,
+                                  ascii("Out of memory: the host bridge serves at most " +
+                                        std::to_string(bridge::kSlotCount) + " threads at once"));
+        slots.push_back(std::move(slot));
+        return slots.back();
+    }
+};
+
+thread_local ThreadSlots threadSlots;
+
+}  // namespace
+
+const wchar_t* hostBridgeFileName() { return L"VantryBridge.exe"; }
+
+std::wstring hostBridgePath() {
+    HMODULE self = nullptr;
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&hostBridgeFileName), &self);
+    return folderOf(modulePath(self)) + hostBridgeFileName();
+}
+
+std::shared_ptr<HostBridge> BridgedHostLink::processBridge() {
+    // Never destroyed: the bridge leaves by itself when this process ends.
+    static auto* shared =
+        new std::shared_ptr<HostBridge>(std::make_shared<HostBridge>(BridgeOptions{}));
+    return *shared;
+}
+
+std::shared_ptr<HostBridge> BridgedHostLink::privateBridge(BridgeOptions options) {
+    return std::make_shared<HostBridge>(std::move(options));
+}
+
+uint32_t BridgedHostLink::bridgeProcessId(const HostBridge& bridge) {
+    auto process = bridge.current();
+    return process ? process->id() : 0;
+}
+
+BridgedHostLink::BridgedHostLink() : bridge_(processBridge()) {}
+BridgedHostLink::BridgedHostLink(std::shared_ptr<HostBridge> bridge) : bridge_(std::move(bridge)) {}
+BridgedHostLink::~BridgedHostLink() = default;
+
+BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
+    std::shared_ptr<BridgeProcess> process = bridge_->running();
+    ThreadSlot* opened = nullptr;
+    try {
+        opened = &threadSlots.slotFor(process);
+    } catch (const AutomationError&) {
+        // A bridge that ended while nobody called cannot be handed the slot's events.
+        if (WaitForSingleObject(process->process(), 0) != WAIT_OBJECT_0) throw;
+        bridge_->lost(process);
+        throw AutomationError(hresult::BridgeLost,
+                              u"The host bridge " + fromWide(hostBridgeFileName()) + u" has ended");
+    }
+    ThreadSlot& slot = *opened;
+    threadSlots.current = &slot;
+    forwarding::Frame* frame = &process->channel().slots[slot.index].frame;
+    return CallSlot{frame, std::move(process)};  // the channel stays mapped until the call ends
+}
+
+void BridgedHostLink::exchange(forwarding::Frame&, const char* name) {
+    ThreadSlot& slot = *threadSlots.current;
+    std::shared_ptr<BridgeProcess> process = slot.process.lock();
+    if (!process) throw AutomationError(hresult::BridgeLost, ascii("The host bridge is gone"));
+    SlotHeader& header = process->channel().slots[slot.index].header;
+    const uint32_t n = ++slot.sent;
+    win32::raiseCounter(header.request, n, header.bridgeSleeps, slot.request.get());
+    const win32::Awaited result =
+        win32::awaitCounter(header.reply, n, header.callerSleeps, slot.reply.get(),
+                            process->process(), bridge_->timeoutMs());
+    if (result == win32::Awaited::Reached) return;
+    bridge_->lost(process);
+    const BStr file = fromWide(hostBridgeFileName());
+    if (result == win32::Awaited::Ended)
+        throw AutomationError(hresult::BridgeLost, u"The host bridge " + file +
+                                                       u" ended during the call of " + ascii(name));
+    throw AutomationError(hresult::BridgeLost,
+                          u"The host bridge " + file + u" did not answer the call of " +
+                              ascii(name) + u" within " +
+                              decimal(static_cast<int32_t>(bridge_->timeoutMs() / 1000)) +
+                              u" seconds and was stopped");
+}
+
+}  // namespace vantry

@@ -1,0 +1,52 @@
+// The host library of a 64-bit process: the real library is 32-bit only, so every host call
+// is made by the host bridge, a 32-bit helper process (VantryBridge.exe) that loads it. The
+// calls go through a shared section; only the host calls cross, each as one call frame.
+//
+// One bridge serves the whole process, started on first use and shared by every object; it
+// runs as the process's own identity and reaches nothing but the handles it inherits. Each
+// calling thread has its own slot, served in order by one thread of the bridge. When the
+// bridge ends during a call, or does not answer within the timeout (and is then stopped),
+// the call raises an automation error, and the next call starts a fresh bridge.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "hostlink/FramedHostLink.h"
+
+namespace vantry {
+
+// The bridge's file name; it is installed beside the 64-bit module that holds this binding.
+const wchar_t* hostBridgeFileName();
+// Where the process's bridge is looked for: beside the module that holds this binding.
+std::wstring hostBridgePath();
+
+struct BridgeOptions {
+    std::wstring helper = hostBridgePath();
+    uint32_t timeoutMs = 60000;  // a call that takes longer stops the bridge
+};
+
+class HostBridge;
+
+class BridgedHostLink : public forwarding::FramedHostLink {
+public:
+    BridgedHostLink();  // the process's bridge
+    explicit BridgedHostLink(std::shared_ptr<HostBridge> bridge);
+    ~BridgedHostLink() override;
+
+    // A bridge of its own, apart from the process's (tests, benchmarks).
+    static std::shared_ptr<HostBridge> privateBridge(BridgeOptions options);
+    // The process id of the bridge that now serves, or 0 when none runs.
+    static uint32_t bridgeProcessId(const HostBridge& bridge);
+    static std::shared_ptr<HostBridge> processBridge();
+
+protected:
+    CallSlot frameForCall() override;
+    void exchange(forwarding::Frame& frame, const char* name) override;
+
+private:
+    std::shared_ptr<HostBridge> bridge_;
+};
+
+}  // namespace vantry

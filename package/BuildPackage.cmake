@@ -1,7 +1,10 @@
 # Builds one installer package from the staging folder (cmake -P, called by the build):
-#   STAGE      the folder with Vantry.wxs, the row includes and the docs
-#   BINARIES   the built Vantry.dll, VantryHost.exe and hostlink.dll (|-separated)
-#   STRIP      the cross strip tool
+#   STAGE       the folder with Vantry.wxs, the row includes and the docs
+#   BINARIES    the 32-bit Vantry.dll and simulated hostlink.dll (|-separated)
+#   BINARIES64  the x64 package's: the 64-bit Vantry.dll and what it ships beside it (x64\)
+#   SIMULATOR64 the x64 package's 64-bit simulated host (Simulator\x64\)
+#   SHIPPED64   the names of the files beside the 64-bit DLL, which x64-files.wxi lists
+#   STRIP       the cross strip tool
 #   WIXL MSIBUILD ARCH VERSION UPGRADE_CODE OUTPUT
 # The binaries are shipped stripped: the build tree keeps the unstripped files, whose code
 # sits at the same addresses, for reading a crash report.
@@ -11,15 +14,33 @@ foreach(var STAGE BINARIES STRIP WIXL MSIBUILD ARCH VERSION UPGRADE_CODE OUTPUT)
   endif()
 endforeach()
 
-string(REPLACE "|" ";" BINARIES "${BINARIES}")
 set(size 0)
-foreach(binary ${BINARIES})
-  get_filename_component(name ${binary} NAME)
-  execute_process(COMMAND ${STRIP} --strip-debug -o ${STAGE}/${name} ${binary} RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "cannot strip ${binary}")
-  endif()
+function(stage_stripped list folder)
+  string(REPLACE "|" ";" binaries "${list}")
+  file(MAKE_DIRECTORY ${folder})
+  foreach(binary ${binaries})
+    get_filename_component(name ${binary} NAME)
+    execute_process(COMMAND ${STRIP} --strip-debug -o ${folder}/${name} ${binary} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cannot strip ${binary}")
+    endif()
+  endforeach()
+endfunction()
+stage_stripped("${BINARIES}" ${STAGE})
+if(ARCH STREQUAL x64)
+  stage_stripped("${BINARIES64}" ${STAGE}/x64)
+  stage_stripped("${SIMULATOR64}" ${STAGE}/Simulator64)
+endif()
+# The files beside the 64-bit DLL, as File rows of its component.
+set(x64_files "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Include>\n")
+string(REPLACE "|" ";" shipped "${SHIPPED64}")
+set(index 0)
+foreach(name ${shipped})
+  math(EXPR index "${index} + 1")
+  string(APPEND x64_files "  <File Id=\"X64File${index}\" Name=\"${name}\" Source=\"x64/${name}\" />\n")
 endforeach()
+string(APPEND x64_files "</Include>\n")
+file(WRITE ${STAGE}/x64-files.wxi "${x64_files}")
 file(GLOB_RECURSE shipped ${STAGE}/*.dll ${STAGE}/*.exe ${STAGE}/docs/*)
 foreach(file ${shipped})
   file(SIZE ${file} bytes)
@@ -43,16 +64,15 @@ endif()
 # (Attributes 513: migrate the feature states, include the maximum). It is part of the row's
 # key, so the row is written anew.
 set(queries
-  "UPDATE `File` SET `Version` = '${VERSION}.0' WHERE `File` = 'VantryDll' OR `File` = 'VantryHostExe'"
+  "UPDATE `File` SET `Version` = '${VERSION}.0' WHERE `File` = 'VantryDll' OR `File` = 'VantryDll64'"
   "DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'"
   "INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('{${UPGRADE_CODE}}', '${VERSION}', 513, 'WIX_UPGRADE_DETECTED')")
-# An upgrade installs the optional features that were installed (the registry values that
-# their components write): the simulator when it was there, the surrogate unless it was left
-# out. A feature the command line names (ADDLOCAL, REMOVE) goes as it says.
+# An upgrade installs the optional feature that was installed (the registry value that its
+# component writes): the simulator when it was there. A feature the command line names
+# (ADDLOCAL, REMOVE) goes as it says.
 list(APPEND queries
   "CREATE TABLE `Condition` (`Feature_` CHAR(38) NOT NULL, `Level` SHORT NOT NULL, `Condition` CHAR(255) PRIMARY KEY `Feature_`, `Level`)"
-  "INSERT INTO `Condition` (`Feature_`, `Level`, `Condition`) VALUES ('SimulatedHost', 1, 'VANTRY_HAD_SIMULATOR')"
-  "INSERT INTO `Condition` (`Feature_`, `Level`, `Condition`) VALUES ('Surrogate', 1000, 'VANTRY_PREVIOUS AND NOT VANTRY_HAD_SURROGATE')")
+  "INSERT INTO `Condition` (`Feature_`, `Level`, `Condition`) VALUES ('SimulatedHost', 1, 'VANTRY_HAD_SIMULATOR')")
 foreach(query ${queries})
   execute_process(COMMAND ${MSIBUILD} ${OUTPUT} -q ${query} RESULT_VARIABLE failed)
   if(failed)

@@ -6,6 +6,8 @@
 //   many COUNT     COUNT requests of one object each in one worker thread; memory, handles
 //                  and threads after a tenth of them and after all of them
 //   first-activation  the first object after registering, timed: it must work at once
+//   idle-timer     the idle timer ticks in a 64-bit worker that runs its messages: it
+//                  closes an unused page
 //   side-by-side DLL32 DLL64  unregistering either build leaves the other's registration
 //   in-process-32 SCRIPT  a 32-bit cscript runs SCRIPT with the 32-bit DLL in its process
 #include <windows.h>
@@ -397,6 +399,45 @@ void sideBySide(const std::wstring& dll32, const std::wstring& dll64) {
     expectView("both registered again", KEY_WOW64_64KEY, dll64);
 }
 
+// ---- the idle timer in a 64-bit worker ----
+
+// Runs this thread's messages, as a worker's apartment does between requests, for `ms`.
+void pumpFor(DWORD ms) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    }
+}
+
+// The idle timer closes a page other than the first after about two minutes without use; a
+// NewPage then reconnects it ("Last Open OK"). Had no tick come, it would reuse or add a page
+// and leave the message of the refused user that page 1 was connected with. The ticks come
+// through the timer window of the object's thread, whose messages the thread runs.
+void idleTimerTicks() {
+    ApartmentScope apartment;
+    ComPtr<IDispatch> db = create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "DBInterface");
+    if (!db) return;
+    UniqueBstr connect = bstr(kConnect), name = bstr(L"FIC101.PV"), none = bstr(L""), refused = bstr(L"no such user!");
+    call(db.get(), L"DBConnect", {stringArg(connect.get())});
+    short first = shortOf(call(db.get(), L"NewPage"));
+    short handle = shortOf(call(db.get(), L"AddTagName", {stringArg(name.get()), shortArg(0), shortArg(2), shortArg(first)}));
+    call(db.get(), L"GetTag", {shortArg(handle), shortArg(first)});  // page 0 now holds a host handle
+    call(db.get(), L"BeUser", {stringArg(none.get()), stringArg(refused.get())});
+    short second = shortOf(call(db.get(), L"NewPage"));
+    check("two pages", first == 0 && second == 1, std::to_string(first) + " " + std::to_string(second));
+    const std::wstring refusal = textOf(call(db.get(), L"GetLastErrMsg"));
+    check("page 1 connected with a refused user", refusal.rfind(L"DoDBConnect BeUser- ", 0) == 0, narrow(refusal));
+    call(db.get(), L"BeUser", {stringArg(none.get()), stringArg(none.get())});
+
+    pumpFor(135000);  // twelve ticks of ten seconds, and a margin
+    short again = shortOf(call(db.get(), L"NewPage"));
+    const std::wstring message = textOf(call(db.get(), L"GetLastErrMsg"));
+    check("the idle timer closed page 1, and NewPage connected it again",
+          again == 1 && message == L"Last Open OK", std::to_string(again) + " " + narrow(message));
+}
+
 // ---- a 32-bit client ----
 
 // A 32-bit cscript runs the page road with the 32-bit DLL: the 32-bit view names nothing else.
@@ -430,10 +471,11 @@ int wmain(int argc, wchar_t** argv) {
     else if (mode == L"vtable") pageRoadThroughVtable();
     else if (mode == L"many" && argc > 2) manyObjects(std::max(10, _wtoi(argv[2])));
     else if (mode == L"first-activation") firstActivation();
+    else if (mode == L"idle-timer") idleTimerTicks();
     else if (mode == L"side-by-side" && argc > 3) sideBySide(argv[2], argv[3]);
     else if (mode == L"in-process-32" && argc > 2) inProcessFor32Bit(argv[2]);
     else {
-        std::printf("usage: vantry_client64 by-name|vtable|many COUNT|first-activation|side-by-side DLL32 DLL64|"
+        std::printf("usage: vantry_client64 by-name|vtable|many COUNT|first-activation|idle-timer|side-by-side DLL32 DLL64|"
                     "in-process-32 SCRIPT\n");
         return 2;
     }

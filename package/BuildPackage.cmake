@@ -1,9 +1,9 @@
 # Builds one installer package from the staging folder (cmake -P, called by the build):
 #   STAGE       the folder with Vantry.wxs, the row includes and the docs
 #   BINARIES    the 32-bit Vantry.dll and simulated hostlink.dll (|-separated)
-#   BINARIES64  the x64 package's: the 64-bit Vantry.dll and what it ships beside it (x64\)
+#   BINARIES64  the x64 package's: the 64-bit Vantry.dll, then what it ships beside it (x64\),
+#               which x64-files.wxi lists
 #   SIMULATOR64 the x64 package's 64-bit simulated host (Simulator\x64\)
-#   SHIPPED64   the names of the files beside the 64-bit DLL, which x64-files.wxi lists
 #   STRIP       the cross strip tool
 #   WIXL MSIBUILD ARCH VERSION UPGRADE_CODE OUTPUT
 # The binaries are shipped stripped: the build tree keeps the unstripped files, whose code
@@ -30,17 +30,19 @@ stage_stripped("${BINARIES}" ${STAGE})
 if(ARCH STREQUAL x64)
   stage_stripped("${BINARIES64}" ${STAGE}/x64)
   stage_stripped("${SIMULATOR64}" ${STAGE}/Simulator64)
+  # The files beside the 64-bit DLL, as File rows of its component.
+  set(x64_files "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Include>\n")
+  string(REPLACE "|" ";" beside64 "${BINARIES64}")
+  list(REMOVE_AT beside64 0)  # the 64-bit Vantry.dll, the component's key file
+  set(index 0)
+  foreach(file ${beside64})
+    get_filename_component(name ${file} NAME)
+    math(EXPR index "${index} + 1")
+    string(APPEND x64_files "  <File Id=\"X64File${index}\" Name=\"${name}\" Source=\"x64/${name}\" />\n")
+  endforeach()
+  string(APPEND x64_files "</Include>\n")
+  file(WRITE ${STAGE}/x64-files.wxi "${x64_files}")
 endif()
-# The files beside the 64-bit DLL, as File rows of its component.
-set(x64_files "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Include>\n")
-string(REPLACE "|" ";" shipped "${SHIPPED64}")
-set(index 0)
-foreach(name ${shipped})
-  math(EXPR index "${index} + 1")
-  string(APPEND x64_files "  <File Id=\"X64File${index}\" Name=\"${name}\" Source=\"x64/${name}\" />\n")
-endforeach()
-string(APPEND x64_files "</Include>\n")
-file(WRITE ${STAGE}/x64-files.wxi "${x64_files}")
 file(GLOB_RECURSE shipped ${STAGE}/*.dll ${STAGE}/*.exe ${STAGE}/docs/*)
 foreach(file ${shipped})
   file(SIZE ${file} bytes)

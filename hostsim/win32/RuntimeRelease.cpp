@@ -66,6 +66,12 @@ __attribute__((destructor)) void releaseRuntime() {
 
 }  // namespace
 
-// The import's address slot for TlsAlloc, as the linker names it for i686 stdcall.
+// The import's address slot for TlsAlloc, as the linker names it: decorated for i686's
+// stdcall, plain on x86_64, which has one calling convention. A name that matches no import
+// would leave the runtime's slots untracked, and each free would keep one.
+#if defined(_WIN64)
+extern "C" DWORD(WINAPI* const hostsimTlsAllocImport)() __asm__("__imp_TlsAlloc");
+#else
 extern "C" DWORD(WINAPI* const hostsimTlsAllocImport)() __asm__("__imp__TlsAlloc@0");
+#endif
 extern "C" DWORD(WINAPI* const hostsimTlsAllocImport)() = trackedTlsAlloc;

@@ -25,8 +25,6 @@ const ClassNames kClasses[] = {
     {CLSID_DBInterface, L"Vantry.DBInterface", L"Vantry.DBInterface.1"},
     {CLSID_ZelvanInfo, L"Vantry.ZelvanInfo", L"Vantry.ZelvanInfo.1"},
 };
-// Chosen once, like the identifiers of Vantry.idl; registered clients never see it.
-constexpr wchar_t kAppId[] = L"{40FD8913-7CE3-4CC3-A769-1361AE1ADDF9}";
 // The type-library marshaler, which RegisterTypeLib names for every dual interface.
 constexpr wchar_t kTypeLibraryMarshaler[] = L"{00020424-0000-0000-C000-000000000046}";
 
@@ -38,9 +36,15 @@ std::wstring hexText(unsigned value) {
     return text;
 }
 
+bool startsWith(const std::wstring& text, const std::wstring& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
 bool endsWith(const std::wstring& text, const std::wstring& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
+
+const wchar_t* platformOf(SYSKIND kind) { return kind == SYS_WIN64 ? L"win64" : L"win32"; }
 
 }  // namespace
 
@@ -50,39 +54,37 @@ std::wstring guidText(REFGUID guid) {
     return text;
 }
 
-const wchar_t* appId() { return kAppId; }
-const wchar_t* surrogateFileName() { return L"VantryHost.exe"; }
+const wchar_t* typeLibraryPlatform() { return sizeof(void*) == 8 ? L"win64" : L"win32"; }
 
-std::vector<RegistrationRow> registrationRows(const InstalledPaths& paths) {
-    const RowOwner component = RowOwner::Component, surrogate = RowOwner::Surrogate;
+std::vector<RegistrationRow> registrationRows(const std::wstring& dll) {
     const std::wstring libId = guidText(LIBID_Vantry);
     std::vector<RegistrationRow> rows;
     for (const ClassNames& c : kClasses) {
         const std::wstring clsid = guidText(c.clsid), key = L"CLSID\\" + clsid;
         const std::wstring progId = c.progId, versioned = c.versionedProgId;
         rows.insert(rows.end(), {
-            {component, key, L"", progId},
-            {component, key + L"\\InprocServer32", L"", paths.dll},
-            {component, key + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
-            {component, key + L"\\ProgID", L"", versioned},
-            {component, key + L"\\VersionIndependentProgID", L"", progId},
-            {component, key + L"\\TypeLib", L"", libId},
-            {component, versioned, L"", progId},
-            {component, versioned + L"\\CLSID", L"", clsid},
-            {component, progId, L"", progId},
-            {component, progId + L"\\CLSID", L"", clsid},
-            {component, progId + L"\\CurVer", L"", versioned},
-            // A 64-bit process cannot load the DLL; COM then starts the AppID's surrogate.
-            {surrogate, key, L"AppID", kAppId},
+            {key, L"", progId},
+            {key + L"\\InprocServer32", L"", dll},
+            {key + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
+            {key + L"\\ProgID", L"", versioned},
+            {key + L"\\VersionIndependentProgID", L"", progId},
+            {key + L"\\TypeLib", L"", libId},
+            {versioned, L"", progId},
+            {versioned + L"\\CLSID", L"", clsid},
+            {progId, L"", progId},
+            {progId + L"\\CLSID", L"", clsid},
+            {progId + L"\\CurVer", L"", versioned},
         });
     }
     // The type-library marshaler, which carries calls between apartments and processes,
     // looks the library up under the neutral locale; RegisterTypeLib writes only 0x409.
-    rows.push_back({component, L"TypeLib\\" + libId + L"\\1.0\\0\\win32", L"", paths.dll});
-    const std::wstring appIdKey = std::wstring(L"AppID\\") + kAppId;
-    rows.push_back({surrogate, appIdKey, L"", L"Vantry"});
-    rows.push_back({surrogate, appIdKey, L"DllSurrogate", paths.surrogate});
+    rows.push_back({L"TypeLib\\" + libId + L"\\1.0\\0\\" + typeLibraryPlatform(), L"", dll});
     return rows;
+}
+
+bool writtenByBothBuilds(const std::wstring& key) {
+    return !startsWith(key, L"CLSID\\") && !startsWith(key, L"Interface\\") &&
+           !endsWith(key, L"\\win32") && !endsWith(key, L"\\win64");
 }
 
 std::vector<RegistrationRow> typeLibraryRows(ITypeLib* library, const std::wstring& dll, const std::wstring& helpDir) {
@@ -91,16 +93,16 @@ std::vector<RegistrationRow> typeLibraryRows(ITypeLib* library, const std::wstri
     const std::wstring libId = guidText(attr->guid), version = versionText(attr->wMajorVerNum, attr->wMinorVerNum);
     const std::wstring key = L"TypeLib\\" + libId + L"\\" + version;
     const std::wstring locale = hexText(attr->lcid), flags = std::to_wstring(attr->wLibFlags);
+    const std::wstring platform = platformOf(attr->syskind);
     library->ReleaseTLibAttr(attr);
 
     win32::UniqueBstr name;
     library->GetDocumentation(-1, name.put(), nullptr, nullptr, nullptr);
-    const RowOwner component = RowOwner::Component;
     std::vector<RegistrationRow> rows = {
-        {component, key, L"", name.get() ? name.get() : L""},
-        {component, key + L"\\" + locale + L"\\win32", L"", dll},
-        {component, key + L"\\FLAGS", L"", flags},
-        {component, key + L"\\HELPDIR", L"", helpDir},
+        {key, L"", name.get() ? name.get() : L""},
+        {key + L"\\" + locale + L"\\" + platform, L"", dll},
+        {key + L"\\FLAGS", L"", flags},
+        {key + L"\\HELPDIR", L"", helpDir},
     };
     for (UINT i = 0, n = library->GetTypeInfoCount(); i < n; ++i) {
         win32::ComPtr<ITypeInfo> info;
@@ -115,30 +117,14 @@ std::vector<RegistrationRow> typeLibraryRows(ITypeLib* library, const std::wstri
         info->GetDocumentation(MEMBERID_NIL, interfaceName.put(), nullptr, nullptr, nullptr);
         const std::wstring interfaceKey = L"Interface\\" + iid;
         rows.insert(rows.end(), {
-            {component, interfaceKey, L"", interfaceName.get() ? interfaceName.get() : L""},
-            {component, interfaceKey + L"\\ProxyStubClsid", L"", kTypeLibraryMarshaler},
-            {component, interfaceKey + L"\\ProxyStubClsid32", L"", kTypeLibraryMarshaler},
-            {component, interfaceKey + L"\\TypeLib", L"", libId},
-            {component, interfaceKey + L"\\TypeLib", L"Version", version},
+            {interfaceKey, L"", interfaceName.get() ? interfaceName.get() : L""},
+            {interfaceKey + L"\\ProxyStubClsid", L"", kTypeLibraryMarshaler},
+            {interfaceKey + L"\\ProxyStubClsid32", L"", kTypeLibraryMarshaler},
+            {interfaceKey + L"\\TypeLib", L"", libId},
+            {interfaceKey + L"\\TypeLib", L"Version", version},
         });
     }
     return rows;
-}
-
-std::vector<RegistrationRow> view64Rows(const std::vector<RegistrationRow>& rows,
-                                        const std::vector<RegistrationRow>& libraryRows) {
-    std::vector<RegistrationRow> view;
-    for (const std::vector<RegistrationRow>* source : {&libraryRows, &rows}) {
-        for (RegistrationRow row : *source) {
-            // A 64-bit process cannot load the DLL: COM goes to the AppID's surrogate.
-            if (endsWith(row.key, L"\\InprocServer32")) continue;
-            // The library is the same file; a 64-bit process looks it up under win64.
-            if (endsWith(row.key, L"\\win32")) row.key.replace(row.key.size() - 5, 5, L"win64");
-            row.owner = RowOwner::Surrogate;
-            view.push_back(std::move(row));
-        }
-    }
-    return view;
 }
 
 }  // namespace vantry::com

@@ -1,20 +1,21 @@
-// A 64-bit automation client of Vantry, which such a process can only reach through the
-// surrogate VantryHost.exe. Each case is one run: vantry_client64 CASE; it prints
-// "ALL CHECKS PASSED" when nothing failed. The cases:
-//   by-name        the page road through IDispatch, error info in EXCEPINFO
-//   vtable         the page road through _DBInterface's virtual table, the fault's code
-//   shared         two clients and objects of both classes in one VantryHost.exe
-//   parallel-waits two objects waiting in GetNextUpdate at once
-//   exit           the surrogate stays while an object lives and leaves after its release
-//   client-dies    a client that ends without releasing does not keep the surrogate
-//   idle-timer     an object's idle timer ticks in the surrogate: it closes an unused page
-//   in-process-32 SCRIPT  a 32-bit cscript runs SCRIPT with its objects in its own process
-//   hold           (helper) creates objects, says so, and waits to be told to end
+// A 64-bit automation client of Vantry, which gets the 64-bit Vantry.dll in its own process.
+// Each case is one run: vantry_client64 CASE [ARG]; it prints "ALL CHECKS PASSED" when
+// nothing failed. The cases:
+//   by-name        the page road through IDispatch, error info in EXCEPINFO, in-process
+//   vtable         the page road through _DBInterface's virtual table, the fault's error info
+//   many COUNT     COUNT requests of one object each in one worker thread; memory, handles
+//                  and threads after a tenth of them and after all of them
+//   first-activation  the first object after registering, timed: it must work at once
+//   idle-timer     the idle timer ticks in a 64-bit worker that runs its messages: it
+//                  closes an unused page
+//   side-by-side DLL32 DLL64  unregistering either build leaves the other's registration
+//   in-process-32 SCRIPT  a 32-bit cscript runs SCRIPT with the 32-bit DLL in its process
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "ComClientKit.h"
+#include "ProcessMeter.h"
 #include "Vantry_h.h"
 
 namespace {
@@ -40,13 +42,9 @@ using vantry::win32::UniqueBstr;
 using vantry::win32::UniqueHandle;
 using vantry::win32::UniqueVariant;
 using Clock = std::chrono::steady_clock;
+using vantry::lifetimes::ProcessUsage;
 
 const wchar_t kConnect[] = L"plant=demo;loops=12;seed=1";
-// A plant that scans once a minute, first a minute after a fresh surrogate made it: within
-// the case's half minute GetNextUpdate finds no change and waits its full twenty polls.
-const wchar_t kStillPlant[] = L"plant=demo;loops=4;seed=1;scan=60000";
-const wchar_t kHeldEvent[] = L"VantryClient64Held";
-const wchar_t kReleaseEvent[] = L"VantryClient64Release";
 
 int failures = 0;
 
@@ -68,27 +66,19 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The processes running VantryHost.exe now.
-int surrogateCount() {
-    UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (snapshot.get() == INVALID_HANDLE_VALUE) return -1;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
-        if (::lstrcmpiW(entry.szExeFile, L"VantryHost.exe") == 0) ++count;
-    }
-    return count;
+// Where this process loaded Vantry.dll from, or "" when it has not: an in-process object's
+// DLL is in the process.
+std::wstring loadedVantry() {
+    HMODULE module = ::GetModuleHandleW(L"Vantry.dll");
+    if (!module) return std::wstring();
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(module, path, MAX_PATH);
+    return path;
 }
 
-// Seconds until no VantryHost.exe runs, or -1 when one still runs after `limit` seconds.
-double secondsUntilNoSurrogate(double limit) {
-    const Clock::time_point start = Clock::now();
-    while (surrogateCount() > 0) {
-        if (secondsSince(start) > limit) return -1;
-        ::Sleep(100);
-    }
-    return secondsSince(start);
+bool endsWithX64Dll(const std::wstring& path) {
+    const std::wstring end = L"\\x64\\Vantry.dll";
+    return path.size() >= end.size() && ::lstrcmpiW(path.c_str() + path.size() - end.size(), end.c_str()) == 0;
 }
 
 template <typename T>
@@ -124,6 +114,7 @@ void pageRoadByName() {
     ComPtr<IDispatch> db = create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "DBInterface by name");
     if (!db) return;
     check("Test", textOf(call(db.get(), L"Test")) == L"Functional test verified.");
+    check("the 64-bit DLL serves in this process", endsWithX64Dll(loadedVantry()), narrow(loadedVantry()));
     UniqueBstr connect = bstr(kConnect);
     check("DBConnect", shortOf(call(db.get(), L"DBConnect", {stringArg(connect.get())})) == 0);
     short page = shortOf(call(db.get(), L"NewPage"));
@@ -201,11 +192,10 @@ void pageRoadThroughVtable() {
     check("MoveTags(Null) fails", hr == static_cast<HRESULT>(0x800A000D), hex(hr));
     ComPtr<ISupportErrorInfo> supports = db.try_query<ISupportErrorInfo>(IID_ISupportErrorInfo);
     check("ISupportErrorInfo", supports && supports->InterfaceSupportsErrorInfo(IID__DBInterface) == S_OK);
-    // Windows' channel carries the object's error info back with a failed call; Wine 8's
-    // carries none between processes, so through the virtual table only the code is sure to
-    // arrive here (by name, EXCEPINFO carries it). What does arrive must be the member's.
+    // In the process, the member's error info is the thread's: it must be there.
     ComPtr<IErrorInfo> error;
-    if (::GetErrorInfo(0, error.put()) == S_OK && error) {
+    check("the fault's error info", ::GetErrorInfo(0, error.put()) == S_OK && error);
+    if (error) {
         BSTR description = nullptr, source = nullptr;
         error->GetDescription(&description);
         error->GetSource(&source);
@@ -218,151 +208,213 @@ void pageRoadThroughVtable() {
     check("PageDone", SUCCEEDED(db->PageDone(page, &result)) && result == 0);
 }
 
-// ---- one surrogate for everyone ----
+// ---- many objects over the life of one worker ----
 
-// Runs this program again in `mode`; the child's handle.
-UniqueHandle startSelf(const wchar_t* mode) {
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(path) + L"\" " + mode;
+int threadCount() {
+    UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (snapshot.get() == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    const DWORD self = ::GetCurrentProcessId();
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more; more = ::Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID == self) ++count;
+    }
+    return count;
+}
+
+// The process meter's figures (which Wine answers) and the threads.
+struct Usage {
+    ProcessUsage process;
+    int threads = 0;
+};
+
+Usage usageNow() { return {vantry::lifetimes::currentUsage(), threadCount()}; }
+
+std::string describe(const Usage& usage) {
+    return vantry::lifetimes::describe(usage.process) + ", " + std::to_string(usage.threads) + " threads";
+}
+
+// One request of a page of one tag, as a web server's worker serves it: a new object, its
+// page, the tag read, the page given back, the object released. Whether every answer was right.
+bool oneRequest(int request) {
+    ComPtr<IDispatch> db;
+    HRESULT hr = ::CoCreateInstance(CLSID_DBInterface, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, db.put_void());
+    if (FAILED(hr) || !db) {
+        check("CoCreateInstance", false, "request " + std::to_string(request) + ": " + hex(hr));
+        return false;
+    }
+    UniqueBstr connect = bstr(kConnect), name = bstr(L"FIC101.MODE");
+    const bool ok = shortOf(call(db.get(), L"DBConnect", {stringArg(connect.get())})) == 0 &&
+                    shortOf(call(db.get(), L"NewPage")) == 0 &&
+                    shortOf(call(db.get(), L"AddTagName", {stringArg(name.get()), shortArg(0), shortArg(1), shortArg(0)})) == 1 &&
+                    textOf(call(db.get(), L"GetTag", {shortArg(1), shortArg(0)})) == L"AUTO" &&
+                    shortOf(call(db.get(), L"PageDone", {shortArg(0)})) == 0;
+    if (!ok) check("the request's answers", false, "request " + std::to_string(request));
+    return ok;
+}
+
+// The worker's growth between the readings after a tenth of the requests (the DLL, its type
+// library and the host loaded, every cache filled) and after all of them. What a leak of
+// 200 bytes a request would add over 2700 requests exceeds the memory allowed, which leaves
+// room for the heap's own bookkeeping (the lifetimes suite allows 256 KiB around its loops).
+// No request may keep a handle or a thread: the few allowed are Wine's lazily opened ones.
+constexpr int64_t kPrivateSlack = 512 * 1024;
+constexpr int64_t kHandleSlack = 4;
+
+void manyObjects(int count) {
+    Usage early, late;
+    double earlySeconds = 0, allSeconds = 0;
+    int failed = 0;
+    std::thread worker([&] {
+        ApartmentScope apartment;
+        const Clock::time_point start = Clock::now();
+        for (int i = 1; i <= count && failed < 5; ++i) {
+            if (!oneRequest(i)) ++failed;
+            if (i == count / 10) {
+                early = usageNow();
+                earlySeconds = secondsSince(start);
+            }
+        }
+        allSeconds = secondsSince(start);
+        late = usageNow();
+    });
+    worker.join();
+    std::printf("after %d requests: %s (%.3f ms a request)\n", count / 10, describe(early).c_str(),
+                earlySeconds * 1000 / (count / 10));
+    std::printf("after %d requests: %s (%.3f ms a request)\n", count, describe(late).c_str(), allSeconds * 1000 / count);
+    check("every request answered", failed == 0, std::to_string(failed) + " failed");
+    const std::string readings = describe(early) + " -> " + describe(late);
+    check("memory flat", late.process.privateBytes <= early.process.privateBytes + kPrivateSlack, readings);
+    check("handles flat", late.process.handles <= early.process.handles + kHandleSlack, readings);
+    check("no timer window left", late.process.windows <= early.process.windows, readings);
+    check("threads flat", late.threads <= early.threads, describe(early) + " -> " + describe(late));
+}
+
+// ---- the first activation after registering ----
+
+void firstActivation() {
+    ApartmentScope apartment;
+    const Clock::time_point start = Clock::now();
+    ComPtr<IDispatch> db;
+    HRESULT hr = ::CoCreateInstance(CLSID_DBInterface, nullptr, CLSCTX_ALL, IID_IDispatch, db.put_void());
+    const double created = secondsSince(start);
+    check("the first CoCreateInstance after registering", SUCCEEDED(hr) && db, hex(hr));
+    if (!db) return;
+    check("its first call", textOf(call(db.get(), L"Test")) == L"Functional test verified.");
+    std::printf("first activation after registering: %.0f ms to create, %.0f ms to the first answer\n",
+                created * 1000, secondsSince(start) * 1000);
+    check("in this process, from the 64-bit DLL", endsWithX64Dll(loadedVantry()), narrow(loadedVantry()));
+}
+
+// ---- both builds registered side by side ----
+
+std::wstring guidText(REFGUID guid) {
+    wchar_t text[40] = {};
+    ::StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+const std::wstring kClassKey = L"Software\\Classes\\CLSID\\" + guidText(CLSID_DBInterface);
+const std::wstring kClassServer = kClassKey + L"\\InprocServer32";
+
+// A value in a registry view (KEY_WOW64_32KEY or KEY_WOW64_64KEY) of HKLM\Software\Classes
+// keys, or "<none>".
+std::wstring viewValue(REGSAM view, const std::wstring& key, const wchar_t* name = nullptr) {
+    vantry::win32::UniqueHKey handle;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, handle.put()) != ERROR_SUCCESS)
+        return L"<none>";
+    wchar_t data[1024] = {};
+    DWORD size = sizeof(data) - sizeof(wchar_t), type = 0;
+    if (::RegQueryValueExW(handle.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
+        return L"<none>";
+    return data;
+}
+
+// Runs a regsvr32 (the 32-bit one from SysWOW64 or the 64-bit one) silently; its exit code.
+DWORD regsvr32(bool bits32, const std::wstring& dll, bool unregister) {
+    wchar_t folder[MAX_PATH] = {};
+    if (bits32) ::GetSystemWow64DirectoryW(folder, MAX_PATH);
+    else ::GetSystemDirectoryW(folder, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(folder) + L"\\regsvr32.exe\" /s " + (unregister ? L"/u " : L"") +
+                           L"\"" + dll + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return UniqueHandle();
-    ::CloseHandle(process.hThread);
-    return UniqueHandle(process.hProcess);
+        return static_cast<DWORD>(-1);
+    UniqueHandle processHandle(process.hProcess), threadHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = static_cast<DWORD>(-1);
+    ::GetExitCodeProcess(process.hProcess, &code);
+    return code;
 }
 
-UniqueHandle namedEvent(const wchar_t* name) { return UniqueHandle(::CreateEventW(nullptr, TRUE, FALSE, name)); }
+// What a process of one build needs of its view: the class's server, the ProgID, the type
+// library's entry for its platform, the interface.
+void expectView(const char* label, REGSAM view, const std::wstring& dll) {
+    const std::string what = std::string(label) + (view == KEY_WOW64_32KEY ? " (32-bit view)" : " (64-bit view)");
+    check((what + ": server").c_str(), ::lstrcmpiW(viewValue(view, kClassServer).c_str(), dll.c_str()) == 0,
+          narrow(viewValue(view, kClassServer)));
+    check((what + ": threading model").c_str(), viewValue(view, kClassServer, L"ThreadingModel") == L"Apartment");
+    // The ProgIDs are one key for both views (which a 32-bit process reaches without a flag).
+    check((what + ": ProgID").c_str(),
+          viewValue(KEY_WOW64_64KEY, L"Software\\Classes\\Vantry.DBInterface\\CLSID") == guidText(CLSID_DBInterface));
+    const std::wstring library = L"Software\\Classes\\TypeLib\\" + guidText(LIBID_Vantry) + L"\\1.0\\";
+    const wchar_t* platform = view == KEY_WOW64_32KEY ? L"win32" : L"win64";
+    check((what + ": type library").c_str(),
+          ::lstrcmpiW(viewValue(view, library + L"409\\" + platform).c_str(), dll.c_str()) == 0 &&
+              ::lstrcmpiW(viewValue(view, library + L"0\\" + platform).c_str(), dll.c_str()) == 0);
+    check((what + ": interface").c_str(),
+          viewValue(view, L"Software\\Classes\\Interface\\" + guidText(IID__DBInterface) + L"\\TypeLib") ==
+              guidText(LIBID_Vantry));
+}
 
-// The helper client: objects of both classes, held until told to end.
-int hold() {
-    ApartmentScope apartment;
-    UniqueHandle held = namedEvent(kHeldEvent), release = namedEvent(kReleaseEvent);
-    ComPtr<IDispatch> first = create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "held DBInterface");
-    ComPtr<IDispatch> second = create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "held DBInterface");
-    ComPtr<IDispatch> zelvan = create<IDispatch>(CLSID_ZelvanInfo, IID_IDispatch, "held ZelvanInfo");
-    UniqueBstr connect = bstr(kConnect);
-    check("held object connects", shortOf(call(first.get(), L"DBConnect", {stringArg(connect.get())})) == 0 &&
-                                      shortOf(call(first.get(), L"NewPage")) == 0);
-    ::SetEvent(held.get());
-    HANDLE toldToEnd = release.get();
-    while (::MsgWaitForMultipleObjects(1, &toldToEnd, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+void expectNoServer(const char* label, REGSAM view) {
+    check(label, viewValue(view, kClassServer) == L"<none>", narrow(viewValue(view, kClassServer)));
+}
+
+void sideBySide(const std::wstring& dll32, const std::wstring& dll64) {
+    check("32-bit regsvr32", regsvr32(true, dll32, false) == 0);
+    check("64-bit regsvr32", regsvr32(false, dll64, false) == 0);
+    expectView("both registered", KEY_WOW64_32KEY, dll32);
+    expectView("both registered", KEY_WOW64_64KEY, dll64);
+
+    check("64-bit regsvr32 /u", regsvr32(false, dll64, true) == 0);
+    expectView("the 64-bit build unregistered", KEY_WOW64_32KEY, dll32);
+    expectNoServer("the 64-bit build unregistered: no 64-bit server", KEY_WOW64_64KEY);
+    check("64-bit regsvr32 again", regsvr32(false, dll64, false) == 0);
+    expectView("registered again", KEY_WOW64_64KEY, dll64);
+
+    check("32-bit regsvr32 /u", regsvr32(true, dll32, true) == 0);
+    expectView("the 32-bit build unregistered", KEY_WOW64_64KEY, dll64);
+    expectNoServer("the 32-bit build unregistered: no 32-bit server", KEY_WOW64_32KEY);
+    {
+        ApartmentScope apartment;
+        ComPtr<IDispatch> db = create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "DBInterface with the 64-bit build alone");
+        if (db) check("it answers", textOf(call(db.get(), L"Test")) == L"Functional test verified.");
+    }
+    check("32-bit regsvr32 again", regsvr32(true, dll32, false) == 0);
+    expectView("both registered again", KEY_WOW64_32KEY, dll32);
+    expectView("both registered again", KEY_WOW64_64KEY, dll64);
+}
+
+// ---- the idle timer in a 64-bit worker ----
+
+// Runs this thread's messages, as a worker's apartment does between requests, for `ms`.
+void pumpFor(DWORD ms) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
         MSG message;
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
     }
-    return failures == 0 ? 0 : 1;
-}
-
-// Starts the helper client and waits until it holds its objects.
-UniqueHandle startHolder() {
-    UniqueHandle held = namedEvent(kHeldEvent);
-    ::ResetEvent(held.get());
-    UniqueHandle child = startSelf(L"hold");
-    check("helper client starts", static_cast<bool>(child));
-    if (!child) return child;
-    HANDLE waits[] = {held.get(), child.get()};
-    DWORD woke = ::WaitForMultipleObjects(2, waits, FALSE, 60000);
-    check("helper client holds its objects", woke == WAIT_OBJECT_0);
-    return child;
-}
-
-void shared() {
-    check("no surrogate before", secondsUntilNoSurrogate(15) >= 0);
-    UniqueHandle release = namedEvent(kReleaseEvent);
-    ::ResetEvent(release.get());
-    UniqueHandle other = startHolder();
-    {
-        ApartmentScope apartment;
-        ComPtr<IDispatch> a = create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "DBInterface");
-        ComPtr<IDispatch> b = create<IDispatch>(CLSID_ZelvanInfo, IID_IDispatch, "ZelvanInfo");
-        check("one VantryHost.exe for two clients and six objects", surrogateCount() == 1,
-              std::to_string(surrogateCount()));
-        // A figure for the report, not a check: what a page pays for an object from the
-        // running surrogate.
-        const int creations = 20;
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < creations; ++i) create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "DBInterface");
-        std::printf("creating and releasing a DBInterface in the running surrogate: %.1f ms each\n",
-                    secondsSince(start) * 1000 / creations);
-        if (a) check("this client's object answers", textOf(call(a.get(), L"Test")) == L"Functional test verified.");
-    }
-    ::SetEvent(release.get());
-    if (other) {
-        check("helper client ends", ::WaitForSingleObject(other.get(), 30000) == WAIT_OBJECT_0);
-        DWORD code = 1;
-        ::GetExitCodeProcess(other.get(), &code);
-        check("helper client's checks", code == 0);
-    }
-}
-
-// One page waiting in GetNextUpdate on a plant that does not change; its seconds.
-void waitForUpdate(double* seconds, short* answer) {
-    ApartmentScope apartment;
-    ComPtr<IDispatch> db = create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "waiting DBInterface");
-    if (!db) return;
-    UniqueBstr connect = bstr(kStillPlant), name = bstr(L"FIC101.PV");
-    call(db.get(), L"DBConnect", {stringArg(connect.get())});
-    short page = shortOf(call(db.get(), L"NewPage"));
-    short handle = shortOf(call(db.get(), L"AddTagName", {stringArg(name.get()), shortArg(0), shortArg(2), shortArg(page)}));
-    call(db.get(), L"GetTag", {shortArg(handle), shortArg(page)});
-    const Clock::time_point start = Clock::now();
-    *answer = shortOf(call(db.get(), L"GetNextUpdate", {shortArg(page)}));
-    *seconds = secondsSince(start);
-}
-
-void parallelWaits() {
-    check("no surrogate before", secondsUntilNoSurrogate(15) >= 0);
-    double alone = 0, first = 0, second = 0;
-    short answer = -1, a1 = -1, a2 = -1;
-    waitForUpdate(&alone, &answer);
-    check("a wait with no change runs its polls", alone > 5 && answer == 0, std::to_string(alone));
-    const Clock::time_point start = Clock::now();
-    std::thread one(waitForUpdate, &first, &a1), two(waitForUpdate, &second, &a2);
-    one.join();
-    two.join();
-    const double both = secondsSince(start);
-    std::printf("GetNextUpdate alone %.2f s; two at once %.2f s and %.2f s, %.2f s in all\n", alone, first, second, both);
-    check("two waits at once take about the time of one", both < alone * 1.5, std::to_string(both));
-    check("both waits ran their polls", a1 == 0 && a2 == 0 && first > 5 && second > 5);
-}
-
-void exitAfterRelease() {
-    check("no surrogate before", secondsUntilNoSurrogate(15) >= 0);
-    {
-        ApartmentScope apartment;
-        const Clock::time_point start = Clock::now();
-        ComPtr<IDispatch> db = create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "DBInterface");
-        if (!db) return;
-        std::printf("the first creation, which starts VantryHost.exe: %.0f ms\n", secondsSince(start) * 1000);
-        ::Sleep(8000);  // longer than the surrogate lingers without objects
-        check("the surrogate stays while an object lives", surrogateCount() == 1);
-        check("the object still answers", textOf(call(db.get(), L"Test")) == L"Functional test verified.");
-    }
-    const double seconds = secondsUntilNoSurrogate(30);
-    std::printf("VantryHost.exe left %.2f s after the last release\n", seconds);
-    check("the surrogate leaves a short while after the last release", seconds >= 3 && seconds < 15,
-          std::to_string(seconds));
-}
-
-void clientDies() {
-    check("no surrogate before", secondsUntilNoSurrogate(15) >= 0);
-    UniqueHandle release = namedEvent(kReleaseEvent);
-    ::ResetEvent(release.get());
-    UniqueHandle holder = startHolder();
-    if (!holder) return;
-    check("its objects are in a surrogate", surrogateCount() == 1);
-    ::TerminateProcess(holder.get(), 9);  // ends without releasing anything
-    ::WaitForSingleObject(holder.get(), 30000);
-    const double seconds = secondsUntilNoSurrogate(30);
-    std::printf("VantryHost.exe left %.2f s after its client died\n", seconds);
-    check("the surrogate leaves after its client died", seconds >= 0, std::to_string(seconds));
 }
 
 // The idle timer closes a page other than the first after about two minutes without use; a
 // NewPage then reconnects it ("Last Open OK"). Had no tick come, it would reuse or add a page
-// and leave the message of the refused user that page 1 was connected with.
+// and leave the message of the refused user that page 1 was connected with. The ticks come
+// through the timer window of the object's thread, whose messages the thread runs.
 void idleTimerTicks() {
     ApartmentScope apartment;
     ComPtr<IDispatch> db = create<IDispatch>(CLSID_DBInterface, IID_IDispatch, "DBInterface");
@@ -379,17 +431,17 @@ void idleTimerTicks() {
     check("page 1 connected with a refused user", refusal.rfind(L"DoDBConnect BeUser- ", 0) == 0, narrow(refusal));
     call(db.get(), L"BeUser", {stringArg(none.get()), stringArg(none.get())});
 
-    ::Sleep(135000);  // twelve ticks of ten seconds, and a margin
+    pumpFor(135000);  // twelve ticks of ten seconds, and a margin
     short again = shortOf(call(db.get(), L"NewPage"));
     const std::wstring message = textOf(call(db.get(), L"GetLastErrMsg"));
     check("the idle timer closed page 1, and NewPage connected it again",
           again == 1 && message == L"Last Open OK", std::to_string(again) + " " + narrow(message));
 }
 
-// A 32-bit client keeps its objects in its own process: no surrogate appears for it, not
-// even for the few seconds that one would linger.
+// ---- a 32-bit client ----
+
+// A 32-bit cscript runs the page road with the 32-bit DLL: the 32-bit view names nothing else.
 void inProcessFor32Bit(const std::wstring& script) {
-    check("no surrogate before", secondsUntilNoSurrogate(15) >= 0);
     wchar_t folder[MAX_PATH] = {};
     ::GetSystemWow64DirectoryW(folder, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(folder) + L"\\cscript.exe\" //nologo \"" + script + L"\"";
@@ -405,24 +457,26 @@ void inProcessFor32Bit(const std::wstring& script) {
     DWORD code = 1;
     ::GetExitCodeProcess(process.hProcess, &code);
     check("the script's checks", code == 0);
-    check("no surrogate for a 32-bit client", surrogateCount() == 0);
+    const std::wstring server32 = viewValue(KEY_WOW64_32KEY, kClassServer);
+    check("the 32-bit view names the 32-bit DLL", !endsWithX64Dll(server32) && server32 != L"<none>", narrow(server32));
+    check("and nothing out of process", viewValue(KEY_WOW64_32KEY, kClassKey, L"AppID") == L"<none>" &&
+                                            viewValue(KEY_WOW64_64KEY, kClassKey, L"AppID") == L"<none>");
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
-    if (mode == L"hold") return hold();
     if (mode == L"by-name") pageRoadByName();
     else if (mode == L"vtable") pageRoadThroughVtable();
-    else if (mode == L"shared") shared();
-    else if (mode == L"parallel-waits") parallelWaits();
-    else if (mode == L"exit") exitAfterRelease();
-    else if (mode == L"client-dies") clientDies();
+    else if (mode == L"many" && argc > 2) manyObjects(std::max(10, _wtoi(argv[2])));
+    else if (mode == L"first-activation") firstActivation();
     else if (mode == L"idle-timer") idleTimerTicks();
+    else if (mode == L"side-by-side" && argc > 3) sideBySide(argv[2], argv[3]);
     else if (mode == L"in-process-32" && argc > 2) inProcessFor32Bit(argv[2]);
     else {
-        std::printf("usage: vantry_client64 by-name|vtable|shared|parallel-waits|exit|client-dies|idle-timer|in-process-32 SCRIPT\n");
+        std::printf("usage: vantry_client64 by-name|vtable|many COUNT|first-activation|idle-timer|side-by-side DLL32 DLL64|"
+                    "in-process-32 SCRIPT\n");
         return 2;
     }
     if (failures == 0) std::printf("ALL CHECKS PASSED\n");

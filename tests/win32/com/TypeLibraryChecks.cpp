@@ -124,7 +124,7 @@ void expectLibrary(ITypeLib* library) {
     ASSERT_EQ(S_OK, library->GetLibAttr(&attr));
     EXPECT_TRUE(::IsEqualGUID(kLibId, attr->guid));
     EXPECT_EQ(0x409u, attr->lcid);
-    EXPECT_EQ(SYS_WIN32, attr->syskind);
+    EXPECT_EQ(sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32, attr->syskind);
     EXPECT_EQ(1, attr->wMajorVerNum);
     EXPECT_EQ(0, attr->wMinorVerNum);
     library->ReleaseTLibAttr(attr);

@@ -37,12 +37,8 @@ std::optional<std::wstring> readValue(const std::wstring& key, const wchar_t* na
     return std::wstring(data);
 }
 
-// The AppID that both classes name, written out here as the surrogate's callers know it.
-constexpr wchar_t kAppId[] = L"{40FD8913-7CE3-4CC3-A769-1361AE1ADDF9}";
-
-std::wstring surrogateBeside(const std::wstring& dllPath) {
-    return dllPath.substr(0, dllPath.find_last_of(L'\\') + 1) + L"VantryHost.exe";
-}
+// The type library's platform entry that this build of the DLL registers.
+const wchar_t* const kPlatform = sizeof(void*) == 8 ? L"win64" : L"win32";
 
 bool keyExists(const std::wstring& key) {
     win32::UniqueHKey handle;
@@ -71,7 +67,6 @@ void expectRegistered() {
         EXPECT_EQ(c.versionedProgId, readValue(clsid + L"\\ProgID"));
         EXPECT_EQ(c.progId, readValue(clsid + L"\\VersionIndependentProgID"));
         EXPECT_EQ(libid, readValue(clsid + L"\\TypeLib"));
-        EXPECT_EQ(kAppId, readValue(clsid, L"AppID"));
         EXPECT_EQ(guidText(c.clsid), readValue(std::wstring(c.progId) + L"\\CLSID"));
         EXPECT_EQ(c.versionedProgId, readValue(std::wstring(c.progId) + L"\\CurVer"));
         EXPECT_EQ(guidText(c.clsid), readValue(std::wstring(c.versionedProgId) + L"\\CLSID"));
@@ -88,8 +83,7 @@ void expectRegistered() {
         ::CoTaskMemFree(progId);
     }
     EXPECT_TRUE(keyExists(L"TypeLib\\" + libid + L"\\1.0"));
-    EXPECT_EQ(L"Vantry", readValue(L"AppID\\" + std::wstring(kAppId)));
-    EXPECT_EQ(surrogateBeside(vantryDll().path), readValue(L"AppID\\" + std::wstring(kAppId), L"DllSurrogate"));
+    EXPECT_EQ(vantryDll().path, readValue(L"TypeLib\\" + libid + L"\\1.0\\409\\" + kPlatform));
     // The library's own locale, and the neutral one that the marshaler asks for.
     for (LCID lcid : {LCID(0x409), LCID(0)}) {
         ComPtr<ITypeLib> library;
@@ -106,7 +100,6 @@ void expectUnregistered() {
         EXPECT_FALSE(keyExists(L"Interface\\" + guidText(c.iid)));
     }
     EXPECT_FALSE(keyExists(L"TypeLib\\" + guidText(kLibId)));
-    EXPECT_FALSE(keyExists(L"AppID\\" + std::wstring(kAppId)));
 }
 
 TEST(Registration, WritesTheKeysAndUnregistrationRemovesThem) {
@@ -142,7 +135,6 @@ TEST(Registration, UnregistrationLeavesWhatOthersAddedToTheClassKey) {
     EXPECT_FALSE(keyExists(clsid + L"\\ProgID"));
     EXPECT_FALSE(keyExists(clsid + L"\\TypeLib"));
     EXPECT_EQ(std::nullopt, readValue(clsid)) << "the class name was ours";
-    EXPECT_EQ(std::nullopt, readValue(clsid, L"AppID")) << "the AppID value was ours";
     EXPECT_FALSE(keyExists(L"Vantry.DBInterface"));
 
     ::RegDeleteKeyW(HKEY_CLASSES_ROOT, foreign.c_str());
@@ -178,7 +170,7 @@ std::set<std::wstring> expectedRegistration(const std::wstring& dllPath) {
     };
     for (const ClassKeys& c : kClasses) {
         const std::wstring clsid = guidText(c.clsid), classKey = L"CLSID\\" + clsid;
-        key(classKey, {{L"@", c.progId}, {L"AppID", kAppId}});
+        key(classKey, {{L"@", c.progId}});
         key(classKey + L"\\InprocServer32", {{L"@", dllPath}, {L"ThreadingModel", L"Apartment"}});
         key(classKey + L"\\ProgID", {{L"@", c.versionedProgId}});
         key(classKey + L"\\VersionIndependentProgID", {{L"@", c.progId}});
@@ -200,12 +192,21 @@ std::set<std::wstring> expectedRegistration(const std::wstring& dllPath) {
     key(library, {});
     key(library + L"\\1.0", {{L"@", L"Vantry"}});
     key(library + L"\\1.0\\0", {});
-    key(library + L"\\1.0\\0\\win32", {{L"@", dllPath}});
+    key(library + L"\\1.0\\0\\" + kPlatform, {{L"@", dllPath}});
     key(library + L"\\1.0\\409", {});
-    key(library + L"\\1.0\\409\\win32", {{L"@", dllPath}});
+    key(library + L"\\1.0\\409\\" + kPlatform, {{L"@", dllPath}});
     key(library + L"\\1.0\\FLAGS", {{L"@", L"8"}});  // LIBFLAG_FHASDISKIMAGE
     key(library + L"\\1.0\\HELPDIR", {{L"@", folder}});
-    key(L"AppID\\" + std::wstring(kAppId), {{L"@", L"Vantry"}, {L"DllSurrogate", surrogateBeside(dllPath)}});
+    // A 64-bit process also sees the 32-bit view, as HKEY_CLASSES_ROOT\Wow6432Node: the
+    // system registers the library's interfaces in both views, and the library's keys are
+    // the same in both.
+    if (sizeof(void*) == 8) {
+        std::set<std::wstring> view32;
+        for (const std::wstring& line : lines) {
+            if (line.rfind(L"Interface\\", 0) == 0 || line.rfind(L"TypeLib\\", 0) == 0) view32.insert(L"Wow6432Node\\" + line);
+        }
+        lines.insert(view32.begin(), view32.end());
+    }
     return lines;
 }
 

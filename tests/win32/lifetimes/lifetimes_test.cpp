@@ -39,9 +39,11 @@ using comkit::SimulatedHost;
 using comkit::VantryDll;
 
 // Growth allowed between two readings around a loop: room for the heap's and Wine's own
-// bookkeeping, far below what a leak of a few bytes per cycle adds over the loop.
+// bookkeeping, far below what a leak of a few bytes per cycle adds over the loop. The
+// bookkeeping is of pointers: in a 64-bit process 500 ending threads left 65 KiB once, and
+// 1500 left 62 KiB, so it grows with the pointer size, not with the threads.
 constexpr int64_t kPrivateSlack = 256 * 1024;
-constexpr int64_t kHeapSlack = 64 * 1024;
+constexpr int64_t kHeapSlack = 64 * 1024 * static_cast<int64_t>(sizeof(void*) / 4);
 constexpr int64_t kHandleSlack = 4;
 
 constexpr int kCycles = 10000;

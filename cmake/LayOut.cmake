@@ -1,0 +1,15 @@
+# Copies files into a folder (cmake -P, called by the build): -DFOLDER=... -DFILES=a|b|c.
+# A file of the win32 tree that is not there says which tree to build first.
+foreach(var FOLDER FILES)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "LayOut.cmake needs -D${var}=...")
+  endif()
+endforeach()
+string(REPLACE "|" ";" FILES "${FILES}")
+file(MAKE_DIRECTORY ${FOLDER})
+foreach(file ${FILES})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing: build the win32 tree first (cmake --build --preset win32)")
+  endif()
+  file(COPY ${file} DESTINATION ${FOLDER})
+endforeach()

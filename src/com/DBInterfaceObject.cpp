@@ -1,6 +1,5 @@
 #include "com/DBInterfaceObject.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "com/ComValues.h"
@@ -18,7 +17,7 @@ static_assert(sizeof(short) == sizeof(int16_t), "short must be 16 bits");
 // A web server's thread makes one object per request: each takes the tables that the
 // thread's last one gave back.
 Platform withThreadTables(Platform platform) {
-    if (!platform.tables && !std::getenv("XNOTABLES")) platform.tables = threadTableBlocks();
+    if (!platform.tables) platform.tables = threadTableBlocks();
     return platform;
 }
 

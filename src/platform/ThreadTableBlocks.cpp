@@ -1,3 +1,5 @@
+// The kept blocks of one thread: one slot per size, each holding at most one block, handed
+// over with one atomic exchange so that a block can come back from any thread.
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,7 +15,8 @@ ThreadTableBlocks::Slot* ThreadTableBlocks::slotFor(size_t bytes) {
         size_t claimed = slot.bytes.load(std::memory_order_acquire);
         if (claimed == bytes) return &slot;
         // A give from another thread may claim the slot first, for this size or another.
-        if (claimed == 0 && (slot.bytes.compare_exchange_strong(claimed, bytes) || claimed == bytes))
+        if (claimed == 0 &&
+            (slot.bytes.compare_exchange_strong(claimed, bytes) || claimed == bytes))
             return &slot;
     }
     return nullptr;  // more sizes than slots: this one is not kept
@@ -48,7 +51,8 @@ void ThreadTableBlocks::close() noexcept {
 
 size_t ThreadTableBlocks::kept() const {
     size_t count = 0;
-    for (const Slot& slot : slots_) if (slot.block.load(std::memory_order_acquire)) ++count;
+    for (const Slot& slot : slots_)
+        if (slot.block.load(std::memory_order_acquire)) ++count;
     return count;
 }
 

@@ -281,6 +281,18 @@ double heapBlocksPerSecond(int threads, double seconds) {
     return blocks / seconds;
 }
 
+double bstrsPerSecond(int threads, double seconds) {
+    long strings = 0;
+    for (const Timing& t : runThreads(threads, seconds, [](const std::atomic<bool>& stop, Timing& timing) {
+             while (!stop.load(std::memory_order_relaxed)) {
+                 for (int i = 0; i < 100; ++i) ::SysFreeString(::SysAllocStringLen(L"123.456789", 10));
+                 timing.requests += 100;
+             }
+         }))
+        strings += t.requests;
+    return strings / seconds;
+}
+
 ActivationParts measureActivationParts(const wchar_t* progId) {
     CLSID clsid{};
     auto findClass = [&] { ::CLSIDFromProgID(progId, &clsid); };

@@ -48,6 +48,10 @@ double requestsPerSecond(int threads, double seconds, LoadKind kind, void* hostl
 // far the process heap itself lets threads that allocate go side by side.
 double heapBlocksPerSecond(int threads, double seconds);
 
+// BSTRs of 10 characters allocated and freed per second by `threads` threads together: the
+// automation runtime's strings, which every text a member returns is.
+double bstrsPerSecond(int threads, double seconds);
+
 // Runs each thread count for `seconds`; `hostlinkModule` is the simulator's loaded copy.
 std::vector<LoadFigures> measureWebServerLoad(const std::vector<int>& threadCounts, double seconds,
                                               void* hostlinkModule);

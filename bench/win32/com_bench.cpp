@@ -170,6 +170,47 @@ std::string machineLoad() {
     return std::to_string(info.dwNumberOfProcessors) + " cores, load average " + load;
 }
 
+// Requests per second of `count` processes of this program together, each serving on one
+// thread through its held factory for five seconds (--load 1 held).
+double heldRequestsOfProcesses(int count) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    struct Child {
+        win32::UniqueHandle process, output;
+    };
+    std::vector<Child> children;
+    for (int i = 0; i < count; ++i) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE read = nullptr, write = nullptr;
+        if (!::CreatePipe(&read, &write, &inherit, 0)) break;
+        win32::UniqueHandle reading(read), writing(write);
+        ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = write;
+        start.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION made{};
+        std::wstring line = L"\"" + std::wstring(self) + L"\" --load 1 held";
+        if (!::CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &made)) break;
+        ::CloseHandle(made.hThread);
+        children.push_back({win32::UniqueHandle(made.hProcess), std::move(reading)});
+    }
+    double total = 0;
+    for (Child& child : children) {
+        std::string text;
+        char buffer[256];
+        DWORD got = 0;
+        while (::ReadFile(child.output.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+        ::WaitForSingleObject(child.process.get(), INFINITE);
+        const size_t at = text.rfind(" requests/s");
+        if (at == std::string::npos) continue;
+        const size_t from = text.find_last_of("\n", at);
+        total += std::atof(text.c_str() + (from == std::string::npos ? 0 : from + 1));
+    }
+    return total;
+}
+
 void reportWebServer(Report& report, HMODULE hostlink) {
     const std::string before = machineLoad();
     const std::vector<LoadFigures> runs = measureWebServerLoad({1, 2, 4, 8}, 3.0, hostlink);
@@ -220,6 +261,14 @@ void reportWebServer(Report& report, HMODULE hostlink) {
     const double heapOne = heapBlocksPerSecond(1, 1.0), heapEight = heapBlocksPerSecond(8, 1.0);
     report.note(format("the process heap: %.1f million blocks/s from 1 thread, %.1f million from 8 together (%.2fx)",
                        heapOne / 1e6, heapEight / 1e6, heapEight / heapOne));
+    const double bstrOne = bstrsPerSecond(1, 1.0), bstrEight = bstrsPerSecond(8, 1.0);
+    report.note(format("the automation runtime's BSTRs: %.1f million/s from 1 thread, %.1f million from 8 together "
+                       "(%.2fx)",
+                       bstrOne / 1e6, bstrEight / 1e6, bstrEight / bstrOne));
+    const double processes = heldRequestsOfProcesses(8);
+    report.note(format("8 processes of one thread each, holding their factories: %.0f requests/s (%.2fx one thread "
+                       "of this process): what stops the threads is inside the process",
+                       processes, processes / one.heldFactoryRequestsPerSecond));
     report.note("machine while measuring: before " + before + "; after " + machineLoad());
 }
 

@@ -1,7 +1,7 @@
 // The calling thread's table blocks, in a fiber-local slot whose callback closes them when the
-// thread ends. Not a thread_local object with a destructor: in a DLL built here such an
-// object's storage can be gone before its destructor runs at thread exit, and freeing the
-// kept blocks through it corrupted the heap when several threads ended at once.
+// thread ends. Not a thread_local object with a destructor: freeing the kept blocks from such a
+// destructor in this DLL corrupted the heap when several threads ended at once, every time,
+// where the slot's callback does the same work safely.
 #include <windows.h>
 
 #include "platform/TableBlocks.h"

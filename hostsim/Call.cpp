@@ -1,17 +1,6 @@
 #include "Call.h"
 
-#include <cstring>
-
 namespace hostsim {
-
-namespace {
-
-// The entry points that change a plant's tags; every other call only reads them.
-bool changesPlant(const char* entry) {
-    return std::strcmp(entry, "hcputas") == 0 || std::strcmp(entry, "hcdmove") == 0;
-}
-
-}  // namespace
 
 Call::Call(const char* entry)
     : host_(Host::instance()), entry_(entry), share_(threadShare(ReadMostlyLock::kShares)),
@@ -30,14 +19,11 @@ Node* Call::nodeInUse(int32_t node) {
     return host_.nodeInUse(node);
 }
 
+// Shared for every call, writes included (the plant locks the loop a write changes); only the
+// scans that fall due take the plant alone, for a moment, before the call goes on shared.
 void Call::lockPlant(Plant& plant) {
-    if (plantRead_.held() || plantWrite_.owns_lock()) return;
+    if (plantRead_.held()) return;
     const int64_t now = host_.clock().nowMs();
-    if (changesPlant(entry_)) {
-        plantWrite_ = std::unique_lock<ReadMostlyLock>(plant.lock());
-        plant.advanceTo(now);
-        return;
-    }
     plantRead_.lock(plant.lock(), share_);
     if (!plant.scanDue(now)) return;
     plantRead_.unlock();

@@ -35,8 +35,8 @@ public:
     Node* nodeInUse(int32_t node);
 
     // The node when it is connected and, unless `needsLink` is false, its link is up;
-    // its plant has run up to now and is locked for the rest of the call, for reading (for
-    // writing in the calls that change it). Otherwise null, with `status` and the message set.
+    // its plant has run up to now and is held shared for the rest of the call (a write locks
+    // the loop it changes). Otherwise null, with `status` and the message set.
     Node* connected(int32_t node, int16_t& status, bool needsLink = true);
 
     // Handle `number` of `node` (1-based), or null with `status` and the message set.
@@ -53,7 +53,6 @@ private:
     std::unique_lock<std::mutex> node_;
     int32_t lockedNode_ = 0;
     SharedHold plantRead_;
-    std::unique_lock<ReadMostlyLock> plantWrite_;
 };
 
 // Runs `body` as entry point `entry`: armed failures first, and nothing thrown ever

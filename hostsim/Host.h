@@ -5,7 +5,8 @@
 // by side. Every entry point holds the calls lock shared for its whole call (see Call); the
 // control functions take it exclusively, so they see no call under way. Within a call, each
 // node has its own lock, held from the call's first look at the node to its end; a plant,
-// which many nodes share, has a reader-writer lock of its own; the plant table, the armed
+// which many nodes share, has a reader-writer lock of its own, taken alone only by its scans,
+// and one for each of its loops, taken alone by a write to that loop; the plant table, the armed
 // failures and the last messages have small locks of their own, and the call counts are
 // atomic. The calls lock, the plants' locks and the counts are spread over shares by thread
 // (see ReadMostlyLock). Lock order: calls, node, plant, then any of the small ones.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <shared_mutex>
 
 #include "Text.h"
 
@@ -45,7 +47,8 @@ std::optional<Mode> modeNamed(std::string_view name) {
 }  // namespace
 
 Plant::Plant(const ConnectOptions& options, uint32_t serial, int64_t nowMs)
-    : options_(options), serial_(serial), lastScanMs_(nowMs), random_(options.seed) {
+    : options_(options), serial_(serial), lastScanMs_(nowMs), random_(options.seed),
+      loopLocks_(std::make_unique<LoopLock[]>(static_cast<size_t>(std::max(options.loops, 1)))) {
     loops_.reserve(options.loops);
     for (int i = 0; i < options.loops; ++i) {
         const LoopKind& kind = kKinds[i % 4];
@@ -73,7 +76,7 @@ Plant::Plant(const ConnectOptions& options, uint32_t serial, int64_t nowMs)
     }
     shown_.resize(tagCount());
     versions_.assign(tagCount(), 0);
-    for (int32_t tag = 0; tag < tagCount(); ++tag) shown_[tag] = text(tag);
+    for (int32_t tag = 0; tag < tagCount(); ++tag) shown_[tag] = textOf(tag);
 }
 
 std::optional<int32_t> Plant::find(std::string_view name) const {
@@ -102,14 +105,23 @@ std::string Plant::fieldText(const Loop& loop, Field field) const {
     return std::string();
 }
 
-std::string Plant::text(int32_t tag) const { return fieldText(loops_[loopOf(tag)], fieldOf(tag)); }
+std::string Plant::text(int32_t tag) const {
+    std::shared_lock<SharedLock> reading(loopLock(tag));
+    return textOf(tag);
+}
+
+uint64_t Plant::version(int32_t tag) const {
+    std::shared_lock<SharedLock> reading(loopLock(tag));
+    return versions_[tag];
+}
 
 std::optional<double> Plant::number(int32_t tag) const {
+    std::shared_lock<SharedLock> reading(loopLock(tag));
     const Loop& loop = loops_[loopOf(tag)];
     switch (fieldOf(tag)) {
         case Field::PV:
         case Field::SP:
-        case Field::OP: return parseNumber(text(tag));  // what the text shows, to the digit
+        case Field::OP: return parseNumber(textOf(tag));  // what the text shows, to the digit
         case Field::MODE: return static_cast<double>(static_cast<int>(loop.mode));
         case Field::DESC: return std::nullopt;
     }
@@ -117,6 +129,11 @@ std::optional<double> Plant::number(int32_t tag) const {
 }
 
 WriteOutcome Plant::write(int32_t tag, std::string_view value) {
+    std::lock_guard<SharedLock> writing(loopLock(tag));
+    return writeLocked(tag, value);
+}
+
+WriteOutcome Plant::writeLocked(int32_t tag, std::string_view value) {
     Loop& loop = loops_[loopOf(tag)];
     Field field = fieldOf(tag);
     value = trim(value);
@@ -166,6 +183,7 @@ WriteOutcome Plant::writeNumber(Loop& loop, Field field, std::string_view value)
 }
 
 ChoiceOutcome Plant::choice(int32_t tag, std::string_view current, int direction) const {
+    std::shared_lock<SharedLock> reading(loopLock(tag));
     const Loop& loop = loops_[loopOf(tag)];
     if (fieldOf(tag) != Field::MODE) return {false, tagName(tag) + " has no choices"};
     current = trim(current);
@@ -195,6 +213,7 @@ Prompt Plant::prompt(int32_t tag) const {
 }
 
 std::string Plant::detail(int32_t tag) const {
+    std::shared_lock<SharedLock> reading(loopLock(tag));
     const Loop& loop = loops_[loopOf(tag)];
     return loop.name + " " + loop.description + ": PV " + fieldText(loop, Field::PV) + " SP " +
            fieldText(loop, Field::SP) + " " + loop.kind->units + ", OP " +
@@ -249,7 +268,7 @@ void Plant::scan(double seconds, double atSeconds) {
 void Plant::publish(int loopIndex) {
     for (int f = 0; f < kTagsPerLoop; ++f) {
         int32_t tag = loopIndex * kTagsPerLoop + f;
-        std::string now = text(tag);
+        std::string now = textOf(tag);
         if (now != shown_[tag]) {
             shown_[tag] = std::move(now);
             versions_[tag] = ++lastVersion_;

@@ -1,11 +1,15 @@
 // The simulated plant: control loops whose tags a connection reads, writes and watches.
 // Each loop has five tags: PV (measured value, moves by itself), SP (set point), OP
 // (controller output, percent), MODE (MAN, AUTO or CAS) and DESC (its description).
-// Not thread-safe on its own: calls hold lock() shared to read it and exclusively to change it
-// (see Call).
+// Calls hold lock() shared for their whole call, and exclusively only to run the scans that
+// move every loop (see Call). Within the shared hold each loop has a reader-writer lock of its
+// own, taken inside the members: a write locks the one loop it changes, so writes to
+// different loops, and reads of other loops, go on side by side.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -74,7 +78,7 @@ public:
     std::string text(int32_t tag) const;
     std::optional<double> number(int32_t tag) const;  // none for a text tag (DESC)
     // Goes up whenever the tag's shown value changes.
-    uint64_t version(int32_t tag) const { return versions_[tag]; }
+    uint64_t version(int32_t tag) const;
 
     WriteOutcome write(int32_t tag, std::string_view value);
     WriteOutcome move(int32_t from, int32_t to) { return write(to, text(from)); }
@@ -91,9 +95,16 @@ public:
     ReadMostlyLock& lock() const { return lock_; }
 
 private:
+    struct alignas(64) LoopLock {
+        SharedLock lock;
+    };
+    SharedLock& loopLock(int32_t tag) const { return loopLocks_[loopOf(tag)].lock; }
+
     static int loopOf(int32_t tag) { return tag / kTagsPerLoop; }
     static Field fieldOf(int32_t tag) { return static_cast<Field>(tag % kTagsPerLoop); }
     std::string fieldText(const Loop& loop, Field field) const;
+    std::string textOf(int32_t tag) const { return fieldText(loops_[loopOf(tag)], fieldOf(tag)); }
+    WriteOutcome writeLocked(int32_t tag, std::string_view value);
     WriteOutcome writeNumber(Loop& loop, Field field, std::string_view value);
     void scan(double seconds, double atSeconds);
     void publish(int loopIndex);  // new versions for the tags whose shown text changed
@@ -105,7 +116,8 @@ private:
     std::unordered_map<std::string, int> loopByName_;
     std::vector<std::string> shown_;  // per tag: the text last published
     std::vector<uint64_t> versions_;
-    uint64_t lastVersion_ = 0;
+    std::atomic<uint64_t> lastVersion_{0};  // loops publish side by side
+    std::unique_ptr<LoopLock[]> loopLocks_;
     int64_t lastScanMs_;
     std::mt19937 random_;
     mutable ReadMostlyLock lock_;

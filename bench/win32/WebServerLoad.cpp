@@ -281,10 +281,22 @@ double heapBlocksPerSecond(int threads, double seconds) {
     return blocks / seconds;
 }
 
-ActivationParts measureActivationParts() {
+double bstrsPerSecond(int threads, double seconds) {
+    long strings = 0;
+    for (const Timing& t : runThreads(threads, seconds, [](const std::atomic<bool>& stop, Timing& timing) {
+             while (!stop.load(std::memory_order_relaxed)) {
+                 for (int i = 0; i < 100; ++i) ::SysFreeString(::SysAllocStringLen(L"123.456789", 10));
+                 timing.requests += 100;
+             }
+         }))
+        strings += t.requests;
+    return strings / seconds;
+}
+
+ActivationParts measureActivationParts(const wchar_t* progId) {
     CLSID clsid{};
-    auto progId = [&] { ::CLSIDFromProgID(L"Vantry.DBInterface", &clsid); };
-    progId();
+    auto findClass = [&] { ::CLSIDFromProgID(progId, &clsid); };
+    findClass();
     auto classObject = [&] {
         ComPtr<IClassFactory> factory;
         ::CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.put_void());
@@ -295,8 +307,71 @@ ActivationParts measureActivationParts() {
         ComPtr<IDispatch> object;
         if (held) held->CreateInstance(nullptr, IID_IDispatch, object.put_void());
     };
-    const auto ns = bestNsPerCall(5, 30.0, progId, classObject, component);
-    return {ns[0] / 1e3, ns[1] / 1e3, ns[2] / 1e3};
+    auto request = [&] {
+        CLSID found{};
+        ComPtr<IDispatch> object;
+        if (SUCCEEDED(::CLSIDFromProgID(progId, &found)))
+            ::CoCreateInstance(found, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void());
+    };
+    const auto ns = bestNsPerCall(5, 30.0, findClass, classObject, component, request);
+    return {ns[0] / 1e3, ns[1] / 1e3, ns[2] / 1e3, ns[3] / 1e3};
+}
+
+void activateBetweenMarkers(const wchar_t* progId, int count) {
+    auto marker = [](const wchar_t* name) {
+        if (HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, name)) ::CloseHandle(event);
+    };
+    marker(L"vantry-activations-begin");
+    for (int i = 0; i < count; ++i) {
+        CLSID clsid{};
+        ComPtr<IDispatch> object;
+        if (FAILED(::CLSIDFromProgID(progId, &clsid)) ||
+            FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void())))
+            throw std::runtime_error("an activation failed");
+    }
+    marker(L"vantry-activations-end");
+}
+
+void requestsBetweenMarkers(int count, bool heldFactory) {
+    const RequestText text;
+    auto marker = [](const wchar_t* name) {
+        if (HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, name)) ::CloseHandle(event);
+    };
+    CLSID clsid{};
+    ComPtr<IClassFactory> factory;
+    if (FAILED(::CLSIDFromProgID(L"Vantry.DBInterface", &clsid)) ||
+        FAILED(::CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.put_void())))
+        throw std::runtime_error("no class factory");
+    auto one = [&] {
+        ComPtr<IDispatch> object;
+        const HRESULT made =
+            heldFactory ? factory->CreateInstance(nullptr, IID_IDispatch, object.put_void())
+                        : (SUCCEEDED(::CLSIDFromProgID(L"Vantry.DBInterface", &clsid))
+                               ? ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void())
+                               : E_FAIL);
+        if (FAILED(made) || !pageWork(object.get(), text)) throw std::runtime_error("a request failed");
+    };
+    one();
+    marker(L"vantry-requests-begin");
+    for (int i = 0; i < count; ++i) one();
+    marker(L"vantry-requests-end");
+}
+
+double requestsPerSecond(int threads, double seconds, LoadKind kind, void* hostlinkModule) {
+    const RequestText text;
+    const HostEntries entries(static_cast<HMODULE>(hostlinkModule));
+    long requests = 0, failures = 0;
+    for (const Timing& t : runThreads(threads, seconds, [&](const std::atomic<bool>& stop, Timing& timing) {
+             if (kind == LoadKind::HostOnly)
+                 hostRequests(entries, text, stop, timing);
+             else
+                 serveRequests(text, kind == LoadKind::HeldFactory, stop, timing);
+         })) {
+        requests += t.requests;
+        failures += t.failures;
+    }
+    if (failures) throw std::runtime_error("requests failed");
+    return requests / seconds;
 }
 
 std::vector<LoadFigures> measureWebServerLoad(const std::vector<int>& threadCounts, double seconds,

@@ -22,18 +22,35 @@ struct LoadFigures {
     long failures = 0;              // failed HRESULTs or unexpected answers (must be 0)
 };
 
-// What one thread's activation of a DBInterface is made of, in microseconds: the COM
-// runtime's registry lookups and the component's own construction and destruction.
+// What one thread's activation of a class is made of, in microseconds: the COM runtime's
+// registry lookups and the component's own construction and destruction.
 struct ActivationParts {
     double progIdUs = 0;       // CLSIDFromProgID
     double classObjectUs = 0;  // CoGetClassObject + Release of the factory
     double componentUs = 0;    // the factory's CreateInstance + the object's Release
+    double requestUs = 0;      // what a request pays: CLSIDFromProgID + CoCreateInstance + Release
 };
-ActivationParts measureActivationParts();
+// Timed in alternating rounds on this thread; `progId` names the class.
+ActivationParts measureActivationParts(const wchar_t* progId);
+
+// Activates `progId` `count` times on this thread as a request does (CLSIDFromProgID,
+// CoCreateInstance, Release), between two named events opened by name, so that a trace of
+// the wineserver's requests can be cut to exactly these activations.
+void activateBetweenMarkers(const wchar_t* progId, int count);
+// `count` whole requests on this thread between two marker events, likewise.
+void requestsBetweenMarkers(int count, bool heldFactory);
+
+// One load alone, for a profiler beside it: requests per second of `threads` threads.
+enum class LoadKind { ByProgId, HeldFactory, HostOnly };
+double requestsPerSecond(int threads, double seconds, LoadKind kind, void* hostlinkModule);
 
 // Heap blocks of 64 bytes allocated and freed per second by `threads` threads together: how
 // far the process heap itself lets threads that allocate go side by side.
 double heapBlocksPerSecond(int threads, double seconds);
+
+// BSTRs of 10 characters allocated and freed per second by `threads` threads together: the
+// automation runtime's strings, which every text a member returns is.
+double bstrsPerSecond(int threads, double seconds);
 
 // Runs each thread count for `seconds`; `hostlinkModule` is the simulator's loaded copy.
 std::vector<LoadFigures> measureWebServerLoad(const std::vector<int>& threadCounts, double seconds,

@@ -6,10 +6,20 @@
 //
 //   vantry_com_bench.exe [Vantry.dll]   (default: this build's; another build's to compare,
 //                                        after which this build's is registered again)
+//   vantry_com_bench.exe --web           the web server's figures only
+//   vantry_com_bench.exe --activate PROGID COUNT
+//                                        COUNT activations between two marker events, for a
+//                                        trace of the wineserver's requests (WINEDEBUG=+server)
+//   vantry_com_bench.exe --requests COUNT | --held-requests COUNT
+//                                        COUNT web requests on one thread (by ProgID, or through
+//                                        a held class factory) between two marker events
+//   vantry_com_bench.exe --load THREADS progid|held|host
+//                                        one load for five seconds, for a profiler beside it
 #include <windows.h>
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -18,6 +28,7 @@
 #include "BenchCheck.h"
 #include "ComClientKit.h"
 #include "LoadedModules.h"
+#include "MinimalClass.h"
 #include "MemberCosts.h"
 #include "ObjectMemory.h"
 #include "ScriptFigures.h"
@@ -159,6 +170,47 @@ std::string machineLoad() {
     return std::to_string(info.dwNumberOfProcessors) + " cores, load average " + load;
 }
 
+// Requests per second of `count` processes of this program together, each serving on one
+// thread through its held factory for five seconds (--load 1 held).
+double heldRequestsOfProcesses(int count) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    struct Child {
+        win32::UniqueHandle process, output;
+    };
+    std::vector<Child> children;
+    for (int i = 0; i < count; ++i) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE read = nullptr, write = nullptr;
+        if (!::CreatePipe(&read, &write, &inherit, 0)) break;
+        win32::UniqueHandle reading(read), writing(write);
+        ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = write;
+        start.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION made{};
+        std::wstring line = L"\"" + std::wstring(self) + L"\" --load 1 held";
+        if (!::CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &made)) break;
+        ::CloseHandle(made.hThread);
+        children.push_back({win32::UniqueHandle(made.hProcess), std::move(reading)});
+    }
+    double total = 0;
+    for (Child& child : children) {
+        std::string text;
+        char buffer[256];
+        DWORD got = 0;
+        while (::ReadFile(child.output.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+        ::WaitForSingleObject(child.process.get(), INFINITE);
+        const size_t at = text.rfind(" requests/s");
+        if (at == std::string::npos) continue;
+        const size_t from = text.find_last_of("\n", at);
+        total += std::atof(text.c_str() + (from == std::string::npos ? 0 : from + 1));
+    }
+    return total;
+}
+
 void reportWebServer(Report& report, HMODULE hostlink) {
     const std::string before = machineLoad();
     const std::vector<LoadFigures> runs = measureWebServerLoad({1, 2, 4, 8}, 3.0, hostlink);
@@ -166,7 +218,8 @@ void reportWebServer(Report& report, HMODULE hostlink) {
     const double activation = one.activationUs / one.requestUs;
     report.goal("web server, 1 thread: creation+release / 50-tag request",
                 format("%.0f us / %.0f us", one.activationUs, one.requestUs), activation, 0.25);
-    const ActivationParts parts = measureActivationParts();
+    const ActivationParts parts = measureActivationParts(L"Vantry.DBInterface");
+    const ActivationParts floor = measureActivationParts(kMinimalProgId);
     report.goal("web server, 1 thread: the component's part of it / request",
                 format("%.0f us / %.0f us", parts.componentUs, one.requestUs), parts.componentUs / one.requestUs,
                 0.25);
@@ -174,6 +227,12 @@ void reportWebServer(Report& report, HMODULE hostlink) {
                        "runtime's registry lookups),",
                        parts.progIdUs, parts.classObjectUs) +
                 format(" the factory's CreateInstance + Release %.0f us", parts.componentUs));
+    report.note(format("   the smallest in-process class, the same way: CLSIDFromProgID %.0f us, CoGetClassObject "
+                       "%.0f us, CreateInstance + Release %.0f us",
+                       floor.progIdUs, floor.classObjectUs, floor.componentUs));
+    report.note(format("   a request's activation (CLSIDFromProgID + CoCreateInstance + Release): Vantry %.0f us, "
+                       "the smallest class %.0f us (%.2fx)",
+                       parts.requestUs, floor.requestUs, parts.requestUs / floor.requestUs));
     for (const LoadFigures& f : runs) {
         const double rest = f.requestUs - f.activationUs - f.hostUs;
         report.note(format("%.0f threads: %.0f requests/s", f.threads, f.requestsPerSecond) +
@@ -202,6 +261,14 @@ void reportWebServer(Report& report, HMODULE hostlink) {
     const double heapOne = heapBlocksPerSecond(1, 1.0), heapEight = heapBlocksPerSecond(8, 1.0);
     report.note(format("the process heap: %.1f million blocks/s from 1 thread, %.1f million from 8 together (%.2fx)",
                        heapOne / 1e6, heapEight / 1e6, heapEight / heapOne));
+    const double bstrOne = bstrsPerSecond(1, 1.0), bstrEight = bstrsPerSecond(8, 1.0);
+    report.note(format("the automation runtime's BSTRs: %.1f million/s from 1 thread, %.1f million from 8 together "
+                       "(%.2fx)",
+                       bstrOne / 1e6, bstrEight / 1e6, bstrEight / bstrOne));
+    const double processes = heldRequestsOfProcesses(8);
+    report.note(format("8 processes of one thread each, holding their factories: %.0f requests/s (%.2fx one thread "
+                       "of this process): what stops the threads is inside the process",
+                       processes, processes / one.heldFactoryRequestsPerSecond));
     report.note("machine while measuring: before " + before + "; after " + machineLoad());
 }
 
@@ -241,12 +308,40 @@ private:
     bool needed_;
 };
 
-int run(const char* dllPath) {
+// The floor class registered as a component registers itself, and the DLL let go again: the
+// COM runtime loads it as it loads Vantry.dll.
+void registerMinimalClass() {
+    win32::UniqueLibrary dll(::LoadLibraryW(comkit::windowsPath(MINIMAL_CLASS_DLL_PATH).c_str()));
+    HRESULT(STDAPICALLTYPE * registerServer)() = nullptr;
+    if (!dll || !comkit::findExport(dll.get(), "DllRegisterServer", registerServer))
+        throw std::runtime_error("cannot load MinimalClass.dll");
+    check(registerServer(), "MinimalClass DllRegisterServer");
+}
+
+enum class Mode { Everything, WebServer, Activate, Requests, Load };
+
+int run(Mode mode, const char* dllPath, const wchar_t* progId, int count) {
     comkit::SimulatedHost host(HOSTLINK_DLL_PATH);  // first: Vantry.dll then finds it by name
     OwnRegistrationBack restore(dllPath);           // after the measured DLL is unloaded
     comkit::VantryDll vantry(dllPath);
     check(vantry.registerServer(), "DllRegisterServer");  // for the scripts' CreateObject
+    registerMinimalClass();
     std::printf("Vantry.dll: %ls\n", vantry.path.c_str());
+    if (mode == Mode::Activate) {
+        activateBetweenMarkers(progId, 1);  // the first loads the DLL and its type library
+        activateBetweenMarkers(progId, count);
+        return 0;
+    }
+    if (mode == Mode::Load) {
+        const LoadKind kind = count / 1000 == 0 ? LoadKind::ByProgId
+                              : count / 1000 == 1 ? LoadKind::HeldFactory : LoadKind::HostOnly;
+        std::printf("%.0f requests/s\n", requestsPerSecond(count % 1000, 5.0, kind, host.module.get()));
+        return 0;
+    }
+    if (mode == Mode::Requests) {
+        requestsBetweenMarkers(count, progId != nullptr);
+        return 0;
+    }
 
     ComPtr<IClassFactory> factory;
     check(vantry.getClassObject(CLSID_DBInterface, IID_IClassFactory, factory.put_void()), "DllGetClassObject");
@@ -254,10 +349,12 @@ int run(const char* dllPath) {
     check(factory->CreateInstance(nullptr, IID__DBInterface, db.put_void()), "CreateInstance");
 
     Report report;
-    reportScripts(report, folderOf(HOSTLINK_DLL_PATH));
+    if (mode == Mode::Everything) reportScripts(report, folderOf(HOSTLINK_DLL_PATH));
     reportWebServer(report, host.module.get());
-    reportMemberCosts(report, db.get());
-    reportMemory(report, factory.get());
+    if (mode == Mode::Everything) {
+        reportMemberCosts(report, db.get());
+        reportMemory(report, factory.get());
+    }
     report.print();
     return 0;
 }
@@ -266,10 +363,26 @@ int run(const char* dllPath) {
 }  // namespace vantry::bench
 
 int main(int argc, char** argv) {
+    using vantry::bench::Mode;
     vantry::comkit::ApartmentScope apartment;
     if (!apartment.ok()) return 2;
     try {
-        return vantry::bench::run(argc > 1 ? argv[1] : VANTRY_DLL_PATH);
+        const std::string first = argc > 1 ? argv[1] : "";
+        if (first == "--web") return vantry::bench::run(Mode::WebServer, VANTRY_DLL_PATH, nullptr, 0);
+        if (first == "--activate" && argc == 4) {
+            const std::string progId = argv[2];
+            return vantry::bench::run(Mode::Activate, VANTRY_DLL_PATH, std::wstring(progId.begin(), progId.end()).c_str(),
+                                      std::atoi(argv[3]));
+        }
+        if (first == "--load" && argc == 4) {
+            const std::string kind = argv[3];
+            const int code = (kind == "held" ? 1000 : kind == "host" ? 2000 : 0) + std::atoi(argv[2]);
+            return vantry::bench::run(Mode::Load, VANTRY_DLL_PATH, nullptr, code);
+        }
+        if ((first == "--requests" || first == "--held-requests") && argc == 3)
+            return vantry::bench::run(Mode::Requests, VANTRY_DLL_PATH, first == "--held-requests" ? L"" : nullptr,
+                                      std::atoi(argv[2]));
+        return vantry::bench::run(Mode::Everything, argc > 1 ? argv[1] : VANTRY_DLL_PATH, nullptr, 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vantry_com_bench: %s\n", e.what());
         return 1;

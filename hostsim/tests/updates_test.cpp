@@ -142,5 +142,35 @@ TEST_F(UpdatesTest, ThreadsWorkingOnTheirOwnNodesDoNotDisturbEachOther) {
     EXPECT_EQ(text(nodes[0], 3), "50.0");
 }
 
+// Writes to different loops of one plant go side by side, each beside reads of every loop:
+// each thread reads back exactly what it wrote to its own loop, and its writes tell the other
+// nodes of a change.
+TEST_F(UpdatesTest, WritesToDifferentLoopsEachReadBackTheirOwn) {
+    constexpr int kThreads = 4;
+    // Loops 5, 11, 17 and 23 are in MAN: their outputs take writes.
+    const char* const outputs[kThreads] = {"FIC105.OP", "LIC111.OP", "FIC117.OP", "LIC123.OP"};
+    std::vector<int32_t> nodes;
+    for (int t = 0; t < kThreads; ++t) {
+        nodes.push_back(connect("plant=demo;loops=24;seed=9"));
+        createNamed(nodes.back(), {outputs[t], outputs[(t + 1) % kThreads], "FIC101.PV"});
+    }
+    std::vector<std::string> problems(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::string value = std::to_string(10 + (t * 200 + i) % 80) + ".0";
+                Write written = put(nodes[t], 1, value);
+                if (written.status != 0 || !written.err.empty()) problems[t] = "write refused: " + written.err;
+                if (text(nodes[t], 1) != value) problems[t] = "read back " + text(nodes[t], 1) + " for " + value;
+                text(nodes[t], 2);  // the next thread's loop, as it writes
+                text(nodes[t], 3);
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(problems[t], "") << outputs[t];
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(text(nodes[(t + kThreads - 1) % kThreads], 2), text(nodes[t], 1));
+}
+
 }  // namespace
 }  // namespace hostsim::testing

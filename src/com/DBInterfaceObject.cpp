@@ -14,12 +14,20 @@ using win32::fromVARIANT;
 // The core works on 16-bit integers; `short` is the same type under another name.
 static_assert(sizeof(short) == sizeof(int16_t), "short must be 16 bits");
 
+// A web server's thread makes one object per request: each takes the tables that the
+// thread's last one gave back.
+Platform withThreadTables(Platform platform) {
+    if (!platform.tables) platform.tables = threadTableBlocks();
+    return platform;
+}
+
 }  // namespace
 
-DBInterfaceObject::DBInterfaceObject() : core_(std::make_unique<vantry::DBInterface>()) {}
+DBInterfaceObject::DBInterfaceObject()
+    : core_(std::make_unique<vantry::DBInterface>(withThreadTables(defaultPlatform()))) {}
 
 DBInterfaceObject::DBInterfaceObject(Platform platform)
-    : core_(std::make_unique<vantry::DBInterface>(std::move(platform))) {}
+    : core_(std::make_unique<vantry::DBInterface>(withThreadTables(std::move(platform)))) {}
 
 #define ANSWER(name, params, call) VANTRY_DEFINE_ANSWER(DBInterfaceObject, name, params, call)
 #define STATEMENT(name, params, call) VANTRY_DEFINE_STATEMENT(DBInterfaceObject, name, params, call)

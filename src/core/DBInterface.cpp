@@ -19,13 +19,13 @@ DBInterface::DBInterface() : DBInterface(defaultPlatform()) {}
 
 DBInterface::DBInterface(Platform platform)
     : platform_(std::move(platform)),
-      pages_(makeZeroed<PageTable>()),
-      scratch_(makeZeroed<HostScratch>()),
+      pages_(makeZeroed<PageTable>(platform_.tables.get())),
+      scratch_(makeZeroed<HostScratch>(platform_.tables.get())),
       host_(std::make_unique<GuardedHostLink>(platform_.host)) {
     if (!platform_.host || !platform_.timers || !platform_.events)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
     if (!codePageIsSingleByte()) {
-        wideNames_ = makeZeroed<WideTagNamePages>();
+        wideNames_ = makeZeroed<WideTagNamePages>(platform_.tables.get());
         for (int16_t p = 0; p < kPageCount; ++p)
             (*pages_)[p].tags.keepWideNamesIn(&wideNames_->pages[static_cast<size_t>(p)]);
     }

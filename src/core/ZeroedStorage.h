@@ -1,7 +1,9 @@
-// One object's large tables, taken from the allocator already zero-filled. A block of this
-// size comes from fresh pages that the system hands out as zeros, so making an object neither
-// fills megabytes nor makes resident the pages that it never touches. Only for types whose
-// initial state is all zero bytes: tests compare each such type with its value-initialized form.
+// One object's large tables, taken already zero-filled: from the platform's table blocks when
+// it has them (a thread's kept block, zero-filled again), else from the allocator, whose
+// blocks of this size come from fresh pages that the system hands out as zeros. So making an
+// object neither fills megabytes nor makes resident the pages that it never touches. Only for
+// types whose initial state is all zero bytes: tests compare each such type with its
+// value-initialized form.
 #pragma once
 
 #include <cstddef>
@@ -10,25 +12,35 @@
 #include <new>
 #include <type_traits>
 
+#include "platform/TableBlocks.h"
+
 namespace vantry {
 
-struct FreeZeroed {
-    void operator()(void* block) const { std::free(block); }
+// Gives the block back where it came from.
+template <typename T>
+struct GiveZeroed {
+    TableBlocks* blocks = nullptr;  // null: the allocator
+    void operator()(T* table) const {
+        if (blocks)
+            blocks->Give(table, sizeof(T));
+        else
+            std::free(table);
+    }
 };
 
 template <typename T>
-using ZeroedPtr = std::unique_ptr<T, FreeZeroed>;
+using ZeroedPtr = std::unique_ptr<T, GiveZeroed<T>>;
 
 template <typename T>
-ZeroedPtr<T> makeZeroed() {
+ZeroedPtr<T> makeZeroed(TableBlocks* blocks = nullptr) {
     // Such a type's object comes into being in the allocated block with the block's bytes as
     // its value; nothing to construct and nothing to destroy.
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "a zero-filled block is only an object of a trivially copyable type");
     static_assert(alignof(T) <= alignof(std::max_align_t), "the allocator aligns to max_align_t");
-    void* block = std::calloc(1, sizeof(T));
+    void* block = blocks ? blocks->Take(sizeof(T)) : std::calloc(1, sizeof(T));
     if (!block) throw std::bad_alloc();
-    return ZeroedPtr<T>(std::launder(static_cast<T*>(block)));
+    return ZeroedPtr<T>(std::launder(static_cast<T*>(block)), GiveZeroed<T>{blocks});
 }
 
 }  // namespace vantry

@@ -12,6 +12,7 @@
 #include "automation/TextConversion.h"
 #include "automation/Variant.h"
 #include "hostlink/HostLink.h"
+#include "platform/TableBlocks.h"
 
 namespace vantry {
 
@@ -105,6 +106,7 @@ struct Platform {
     std::shared_ptr<Metabase> metabase;        // bind by ADSI path, read a property by name
     std::shared_ptr<ThreadSecurity> security;  // save impersonation, RevertToSelf, put it back
     std::shared_ptr<DirectoryClientFactory> directory;  // creates the directory client (may fail)
+    std::shared_ptr<TableBlocks> tables;  // where the large tables come from; null: the allocator
 };
 
 Platform defaultPlatform();  // POSIX layers on Linux, Win32 bindings on Windows

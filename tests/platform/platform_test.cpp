@@ -205,6 +205,84 @@ TEST(ThreadTimers, TimersComeAndGoOneAfterAnotherOnThreadsThatEnd) {
     }
 }
 
+bool allZero(const void* block, size_t bytes) {
+    const unsigned char* b = static_cast<const unsigned char*>(block);
+    for (size_t i = 0; i < bytes; ++i)
+        if (b[i] != 0) return false;
+    return true;
+}
+
+// A block given back is the next one of its size taken, zero-filled again however it was
+// left; each size is kept apart, and beyond the kept sizes a block is simply freed.
+TEST(ThreadTableBlocks, ABlockGivenBackIsTheNextTakenAsFresh) {
+    std::thread([] {
+        auto blocks = threadTableBlocks();
+        EXPECT_EQ(blocks, threadTableBlocks());  // one per thread
+        constexpr size_t kBig = 1 << 20, kSmall = 4096 + 8;
+        void* big = blocks->Take(kBig);
+        void* small = blocks->Take(kSmall);
+        ASSERT_TRUE(allZero(big, kBig) && allZero(small, kSmall));
+        std::memset(big, 0x5A, kBig);
+        std::memset(small, 0xA5, kSmall);
+        blocks->Give(big, kBig);
+        blocks->Give(small, kSmall);
+        EXPECT_EQ(blocks->kept(), 2u);
+        void* again = blocks->Take(kBig);
+        EXPECT_EQ(again, big);
+        EXPECT_TRUE(allZero(again, kBig));
+        void* smallAgain = blocks->Take(kSmall);
+        EXPECT_EQ(smallAgain, small);
+        EXPECT_TRUE(allZero(smallAgain, kSmall));
+        EXPECT_EQ(blocks->kept(), 0u);
+        blocks->Give(again, kBig);
+        blocks->Give(smallAgain, kSmall);
+        // More sizes than it keeps: the others come and go through the allocator.
+        for (size_t size = 1; size <= ThreadTableBlocks::kSizes; ++size) {
+            void* other = blocks->Take(size * 16);
+            EXPECT_TRUE(allZero(other, size * 16));
+            blocks->Give(other, size * 16);
+        }
+        EXPECT_EQ(blocks->kept(), ThreadTableBlocks::kSizes);
+    }).join();
+}
+
+// A thread that ends frees what it kept, and a block of its that comes back after it ended
+// (an object that outlived its thread) is freed, not kept.
+TEST(ThreadTableBlocks, AThreadThatEndsGivesBackWhatItKept) {
+    constexpr size_t kBytes = 200000;
+    std::shared_ptr<ThreadTableBlocks> ended;
+    void* outlived = nullptr;
+    std::thread([&] {
+        ended = threadTableBlocks();
+        ended->Give(ended->Take(kBytes), kBytes);
+        EXPECT_EQ(ended->kept(), 1u);
+        outlived = ended->Take(kBytes);
+        ended->Give(ended->Take(kBytes), kBytes);
+    }).join();
+    EXPECT_TRUE(ended->closed());
+    EXPECT_EQ(ended->kept(), 0u);
+    ended->Give(outlived, kBytes);
+    EXPECT_EQ(ended->kept(), 0u);
+}
+
+// Objects released on another thread than their own give back to their own thread's blocks.
+TEST(ThreadTableBlocks, BlocksComeBackFromOtherThreads) {
+    constexpr size_t kBytes = 65536;
+    auto blocks = threadTableBlocks();
+    std::vector<void*> taken;
+    for (int i = 0; i < 8; ++i) taken.push_back(blocks->Take(kBytes));
+    std::vector<std::thread> givers;
+    for (void* block : taken) givers.emplace_back([&, block] {
+        std::memset(block, 1, kBytes);
+        blocks->Give(block, kBytes);
+    });
+    for (auto& giver : givers) giver.join();
+    EXPECT_EQ(blocks->kept(), 1u);
+    void* kept = blocks->Take(kBytes);
+    EXPECT_TRUE(allZero(kept, kBytes));
+    blocks->Give(kept, kBytes);
+}
+
 // A thread's timer ticks through that thread's own loop, whatever timers another thread has.
 TEST(ThreadTimers, ATimerOfAnotherThreadTicksThere) {
     int here = 0;

@@ -353,7 +353,13 @@ TEST_F(Calls, AnAutomationErrorIsItsHResultWithErrorInfoAndTheObjectStaysUsable)
     EXPECT_EQ(static_cast<HRESULT>(0x800A0035), db->NewPage(&page));
     EXPECT_EQ(77, page);
     info = takeErrorInfo();
+#ifdef _WIN64
+    // The 64-bit DLL's host calls go through the host bridge, which is not beside it here.
+    EXPECT_EQ(0u, info.description.rfind(L"File not found: ", 0)) << info.description;
+    EXPECT_NE(std::wstring::npos, info.description.find(L"VantryBridge.exe")) << info.description;
+#else
     EXPECT_EQ(0u, info.description.rfind(L"File not found: hostlink (looked for in ", 0)) << info.description;
+#endif
 
     UniqueBstr test;
     EXPECT_EQ(S_OK, db->Test(test.put()));

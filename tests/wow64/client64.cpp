@@ -223,6 +223,67 @@ int threadCount() {
     return count;
 }
 
+int threadCountOf(DWORD process) {
+    UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (snapshot.get() == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more; more = ::Thread32Next(snapshot.get(), &entry)) {
+        if (entry.th32OwnerProcessID == process) ++count;
+    }
+    return count;
+}
+
+// The host bridge that this process started (0 while there is none).
+DWORD bridgeProcessId() {
+    UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (snapshot.get() == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ParentProcessID == ::GetCurrentProcessId() && ::_wcsicmp(entry.szExeFile, L"VantryBridge.exe") == 0)
+            return entry.th32ProcessID;
+    }
+    return 0;
+}
+
+// The bridge's committed private memory, handles and threads, read from outside.
+struct BridgeUsage {
+    DWORD id = 0;
+    int64_t privateBytes = -1;
+    int64_t handles = -1;
+    int threads = -1;
+};
+
+BridgeUsage bridgeUsageNow() {
+    BridgeUsage usage;
+    usage.id = bridgeProcessId();
+    if (usage.id == 0) return usage;
+    UniqueHandle process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, usage.id));
+    if (process) {
+        usage.privateBytes = 0;
+        MEMORY_BASIC_INFORMATION region{};
+        const char* address = nullptr;
+        while (::VirtualQueryEx(process.get(), address, &region, sizeof(region)) == sizeof(region)) {
+            if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) usage.privateBytes += static_cast<int64_t>(region.RegionSize);
+            const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+            if (next <= address) break;
+            address = next;
+        }
+        // Wine answers 0 for another process's handles: that counts as not known.
+        DWORD handles = 0;
+        if (::GetProcessHandleCount(process.get(), &handles) && handles > 0) usage.handles = handles;
+    }
+    usage.threads = threadCountOf(usage.id);
+    return usage;
+}
+
+std::string describe(const BridgeUsage& usage) {
+    return "bridge " + std::to_string(usage.id) + ": " + std::to_string(usage.privateBytes / 1024) + " KiB private, " +
+           (usage.handles < 0 ? std::string("handles not known") : std::to_string(usage.handles) + " handles") + ", " + std::to_string(usage.threads) + " threads";
+}
+
 // The process meter's figures (which Wine answers) and the threads.
 struct Usage {
     ProcessUsage process;
@@ -264,6 +325,7 @@ constexpr int64_t kHandleSlack = 4;
 
 void manyObjects(int count) {
     Usage early, late;
+    BridgeUsage bridgeEarly, bridgeLate;
     double earlySeconds = 0, allSeconds = 0;
     int failed = 0;
     std::thread worker([&] {
@@ -273,11 +335,13 @@ void manyObjects(int count) {
             if (!oneRequest(i)) ++failed;
             if (i == count / 10) {
                 early = usageNow();
+                bridgeEarly = bridgeUsageNow();
                 earlySeconds = secondsSince(start);
             }
         }
         allSeconds = secondsSince(start);
         late = usageNow();
+        bridgeLate = bridgeUsageNow();
     });
     worker.join();
     std::printf("after %d requests: %s (%.3f ms a request)\n", count / 10, describe(early).c_str(),
@@ -289,6 +353,14 @@ void manyObjects(int count) {
     check("handles flat", late.process.handles <= early.process.handles + kHandleSlack, readings);
     check("no timer window left", late.process.windows <= early.process.windows, readings);
     check("threads flat", late.threads <= early.threads, describe(early) + " -> " + describe(late));
+    // The host bridge serves every request of the worker: the same one from first to last,
+    // and as flat as the worker (a thread per calling thread, so its count stays too).
+    std::printf("%s -> %s\n", describe(bridgeEarly).c_str(), describe(bridgeLate).c_str());
+    const std::string bridge = describe(bridgeEarly) + " -> " + describe(bridgeLate);
+    check("one host bridge for all requests", bridgeEarly.id != 0 && bridgeEarly.id == bridgeLate.id, bridge);
+    check("the bridge's memory flat", bridgeLate.privateBytes <= bridgeEarly.privateBytes + kPrivateSlack, bridge);
+    check("the bridge's handles flat", bridgeLate.handles <= bridgeEarly.handles + kHandleSlack, bridge);
+    check("the bridge's threads flat", bridgeLate.threads <= bridgeEarly.threads, bridge);
 }
 
 // ---- the first activation after registering ----

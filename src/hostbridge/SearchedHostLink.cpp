@@ -7,24 +7,13 @@
 #include "automation/AutomationError.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/LoadedHostLink.h"
+#include "platform/win32/ModulePath.h"
 
 namespace vantry::hostbridge {
 namespace {
 
-std::wstring modulePath(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return std::wstring();
-        if (length < path.size()) return path.substr(0, length);
-        path.resize(path.size() * 2);
-    }
-}
-
-std::wstring folderOf(const std::wstring& path) {
-    return path.substr(0, path.find_last_of(L"\\/") + 1);
-}
+using win32::folderOf;
+using win32::modulePath;
 
 std::wstring currentFolder() {
     const DWORD size = GetCurrentDirectoryW(0, nullptr);

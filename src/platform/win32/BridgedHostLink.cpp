@@ -10,6 +10,7 @@
 
 #include "automation/AutomationError.h"
 #include "platform/win32/BridgeChannel.h"
+#include "platform/win32/ModulePath.h"
 #include "platform/win32/SharedSection.h"
 #include "platform/win32/SpinSignal.h"
 #include "platform/win32/WinHandles.h"
@@ -24,20 +25,8 @@ using win32::UniqueHandle;
 
 namespace {
 
-std::wstring modulePath(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return std::wstring();
-        if (length < path.size()) return path.substr(0, length);
-        path.resize(path.size() * 2);
-    }
-}
-
-std::wstring folderOf(const std::wstring& path) {
-    return path.substr(0, path.find_last_of(L"\\/") + 1);
-}
+using win32::folderOf;
+using win32::modulePath;
 
 BStr fromWide(const std::wstring& text) { return BStr(text.begin(), text.end()); }
 

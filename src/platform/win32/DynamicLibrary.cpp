@@ -2,26 +2,13 @@
 
 #include <windows.h>
 
+#include "platform/win32/ModulePath.h"
+
 namespace vantry {
 namespace {
 
-// The file of `module` (null: the program's), or empty when it cannot be told.
-std::wstring modulePath(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return std::wstring();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);  // cut off: try again with room for a long path
-    }
-}
-
-std::wstring folderOf(const std::wstring& path) {
-    return path.substr(0, path.find_last_of(L"\\/") + 1);
-}
+using win32::folderOf;
+using win32::modulePath;
 
 // The module that holds this code (Vantry.dll, or the program it is linked into).
 HMODULE ownModule() {

@@ -113,13 +113,7 @@ struct Arguments {
 
     template <typename P>
     P as(size_t i) const {
-        const PartRecord& record = frame.header.parts[i];
-        if constexpr (std::is_pointer_v<P>) {
-            if (record.offset == kNoBuffer) return nullptr;
-            return reinterpret_cast<P>(frame.data + record.offset);
-        } else {
-            return static_cast<P>(record.number);
-        }
+        return argumentAt<P>(frame, i);
     }
 };
 

@@ -99,6 +99,19 @@ void takeParts(const Frame& frame, const Plan& plan, const Arg* args);
 
 // ---- the library's side ----
 
+// Argument `i` of the frame as the library's parameter of type P takes it: a pointer into the
+// frame's data (null for a null pointer), or the number.
+template <typename P>
+P argumentAt(Frame& frame, size_t i) {
+    const PartRecord& record = frame.header.parts[i];
+    if constexpr (std::is_pointer_v<P>) {
+        if (record.offset == kNoBuffer) return nullptr;
+        return reinterpret_cast<P>(frame.data + record.offset);
+    } else {
+        return static_cast<P>(record.number);
+    }
+}
+
 // Whether the frame's parts all lie inside its data, each within its plan's largest size.
 bool fits(const Frame& frame, const Plan& plan);
 // Sets the guard behind every buffer of the frame, and tells whether they are all intact.

@@ -10,17 +10,6 @@
 namespace vantry::forwarding {
 namespace {
 
-template <typename P>
-P argumentAt(Frame& frame, size_t i) {
-    const PartRecord& record = frame.header.parts[i];
-    if constexpr (std::is_pointer_v<P>) {
-        if (record.offset == kNoBuffer) return nullptr;
-        return reinterpret_cast<P>(frame.data + record.offset);
-    } else {
-        return static_cast<P>(record.number);
-    }
-}
-
 template <typename R, typename... P, size_t... I>
 int64_t callWith(R (*function)(P...), Frame& frame, std::index_sequence<I...>) {
     if constexpr (std::is_void_v<R>) {

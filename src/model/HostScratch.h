@@ -102,5 +102,14 @@ private:
     std::array<HostText, 3> texts_;
 };
 
+// The buffers of a call that may make no host call at all (a read that the cache answers):
+// borrowed at the first use, so that such a call borrows none.
+struct ScratchOnDemand {
+    virtual HostScratch& buffers() = 0;
+
+protected:
+    ~ScratchOnDemand() = default;
+};
+
 }  // namespace vantry
 // clang-format on

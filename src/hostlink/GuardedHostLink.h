@@ -44,9 +44,9 @@ private:
     std::shared_ptr<HostLink> library_;
     GuardValue value_;
     std::vector<const BufferGuard*> guards_;  // filled while the object is made
-    std::vector<size_t> callGuards_;          // so is this
+    std::vector<size_t> callGuards_;  // the call buffers' guards, by offset; filled then too
     unsigned char* callBlock_ = nullptr;
-    const char* brokenIn_ = nullptr;          // the entry point whose call broke a guard
+    const char* brokenIn_ = nullptr;  // the entry point whose call broke a guard
 };
 
 }  // namespace vantry

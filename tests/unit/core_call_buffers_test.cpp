@@ -112,5 +112,23 @@ TEST(CallBuffers, AMemberRunInsideAnotherObjectsHostCallHasBuffersOfItsOwn) {
     }
 }
 
+// A member of the same object run inside its own host call: when the inner call ends, a write
+// that the library made past the outer call's buffer before it is still found.
+TEST(CallBuffers, AnOverrunBeforeAnInnerCallOfTheSameObjectStillBites) {
+    Object object;
+    object.uncachedTag();
+    if (::testing::Test::HasFatalFailure()) return;
+    object.host.calls.reserve(64);  // the outer call's record stays where it is
+    BStr innerValue;
+    object.host.afterCall = [&, armed = true](const HostCall& call) mutable {
+        if (call.entry != "hcgetas" || !armed) return;
+        armed = false;
+        std::memset(const_cast<void*>(call.bufferAddresses[0]), 0x5A, call.buffers[0].size() + 8);
+        innerValue = object.db->GetTag(1, 0);
+    };
+    EXPECT_TRUE(raisesOverrun(*object.db));
+    EXPECT_EQ(innerValue, u"A1");
+}
+
 }  // namespace
 }  // namespace vantry::testing

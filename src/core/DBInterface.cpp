@@ -3,6 +3,7 @@
 #include "core/DBInterface.h"
 
 #include "automation/TextConversion.h"
+#include "core/CallBuffers.h"
 #include "core/PageTable.h"
 #include "displays/HostDisplays.h"
 #include "hostlink/GuardedHostLink.h"
@@ -20,7 +21,7 @@ DBInterface::DBInterface() : DBInterface(defaultPlatform()) {}
 DBInterface::DBInterface(Platform platform)
     : platform_(std::move(platform)),
       pages_(makeZeroed<PageTable>(platform_.tables.get())),
-      scratch_(makeZeroed<HostScratch>(platform_.tables.get())),
+      callBlocks_(platform_.tables ? platform_.tables : threadTableBlocks()),
       host_(std::make_unique<GuardedHostLink>(platform_.host)) {
     if (!platform_.host || !platform_.timers || !platform_.events)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
@@ -30,8 +31,17 @@ DBInterface::DBInterface(Platform platform)
             (*pages_)[p].tags.keepWideNamesIn(&wideNames_->pages[static_cast<size_t>(p)]);
     }
     auto watch = [this](BufferGuard& guard) { host_->watch(guard); };
-    scratch_->forEachGuard(watch);
     pages_->forEachGuard(watch);
+    {
+        // Borrowing once here also makes the thread's block while a failure still fails the
+        // construction, not the first call.
+        CallBuffers call = callBuffers();
+        const auto* base = reinterpret_cast<const unsigned char*>(&*call);
+        call->forEachGuard([this, base](BufferGuard& guard) {
+            host_->watchInCallBlock(
+                static_cast<size_t>(reinterpret_cast<const unsigned char*>(&guard) - base));
+        });
+    }
     PageTimer = platform_.timers->Create([this] { PageTimer_Tick(); });
     if (!PageTimer)
         throw AutomationError(hresult::Unexpected, ascii("Cannot create the page timer"));
@@ -51,6 +61,8 @@ DBInterface::~DBInterface() {
         }
     }
 }
+
+CallBuffers DBInterface::callBuffers() { return CallBuffers(*callBlocks_, *host_); }
 
 void DBInterface::PageTimer_Tick() {
     PageTable& table = *pages_;
@@ -100,7 +112,7 @@ int16_t DBInterface::AddTagName(const BStr& TagName, int16_t Detail, int16_t Use
 int16_t DBInterface::doAddTagName(const BStr& TagName, int16_t Detail, int16_t Use, int16_t Extra,
                                   int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return -5;
-    return registerTag((*pages_)[PageNdx], *host_, *scratch_, TagName, Detail, Use, Extra);
+    return registerTag((*pages_)[PageNdx], *host_, *callBuffers(), TagName, Detail, Use, Extra);
 }
 
 BStr DBInterface::RetTagName(int16_t& Handle, int16_t& PageNdx) {
@@ -126,7 +138,8 @@ int16_t DBInterface::ClearDBBuf(int16_t& PageNdx) {
 // Without the stack protector's check, as readTag: the path of every refresh holds no buffer.
 __attribute__((no_stack_protector)) BStr DBInterface::GetTag(int16_t Handle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
-    return readTag((*pages_)[PageNdx], *host_, *scratch_, Handle);
+    CallBuffersOnDemand scratch(*callBlocks_, *host_);
+    return readTag((*pages_)[PageNdx], *host_, scratch, Handle);
 }
 
 BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {
@@ -135,12 +148,12 @@ BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {
 
 BStr DBInterface::doPutTag(const BStr& Data, int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
-    return writeTag((*pages_)[PageNdx], *host_, *scratch_, Data, Handle, SubHandle);
+    return writeTag((*pages_)[PageNdx], *host_, *callBuffers(), Data, Handle, SubHandle);
 }
 
 int16_t DBInterface::NextUpdateNoWait(int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return 0;
-    return nextUpdate((*pages_)[PageNdx], *host_, *scratch_);
+    return nextUpdate((*pages_)[PageNdx], *host_, *callBuffers());
 }
 
 int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
@@ -151,7 +164,7 @@ int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
     for (int poll = 0;
          poll < kWaitPolls && pages_->inUse(PageNdx) && (*pages_)[PageNdx].tags.created() > 0;
          ++poll) {
-        result = PollUpdates((*pages_)[PageNdx], *host_, *scratch_);
+        result = PollUpdates((*pages_)[PageNdx], *host_, *callBuffers());
         if (result != 0) return result;
         platform_.events->PumpPending();
         int32_t pause = kPollPause;
@@ -165,7 +178,7 @@ int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
 BStr DBInterface::GetChoice(int16_t Handle, const BStr& CurrentChoice, int16_t Direction,
                             int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidDisplayPage;
-    return getChoice((*pages_)[PageNdx], *host_, *scratch_, Handle, CurrentChoice, Direction);
+    return getChoice((*pages_)[PageNdx], *host_, *callBuffers(), Handle, CurrentChoice, Direction);
 }
 
 BStr DBInterface::EntryPrompt(int16_t Handle, int16_t PageNdx) {
@@ -174,7 +187,7 @@ BStr DBInterface::EntryPrompt(int16_t Handle, int16_t PageNdx) {
 
 BStr DBInterface::doEntryPrompt(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidDisplayPage;
-    return entryPrompt((*pages_)[PageNdx], *host_, *scratch_, Handle, SubHandle);
+    return entryPrompt((*pages_)[PageNdx], *host_, *callBuffers(), Handle, SubHandle);
 }
 
 BStr DBInterface::SetDetail(int16_t Handle, int16_t PageNdx) {
@@ -183,14 +196,14 @@ BStr DBInterface::SetDetail(int16_t Handle, int16_t PageNdx) {
 
 BStr DBInterface::doSetDetail(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidDetailPage;
-    return detailRequest((*pages_)[PageNdx], *host_, *scratch_, Handle, SubHandle);
+    return detailRequest((*pages_)[PageNdx], *host_, *callBuffers(), Handle, SubHandle);
 }
 
 BStr DBInterface::MoveTags(const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
                            int16_t PageNdx) {
     // The page's state is not checked, but a page outside the table has no node to read.
     if (!PageTable::inRange(PageNdx)) return kInvalidDisplayPage;
-    return moveTags((*pages_)[PageNdx], *host_, *scratch_, FromTagName, ToTagName, Detail);
+    return moveTags((*pages_)[PageNdx], *host_, *callBuffers(), FromTagName, ToTagName, Detail);
 }
 
 // Host keys take their arguments and do nothing.

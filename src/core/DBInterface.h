@@ -17,6 +17,7 @@
 // clang-format off
 namespace vantry {
 
+class CallBuffers;
 class GuardedHostLink;
 struct HostScratch;
 struct Page;
@@ -88,9 +89,10 @@ private:
         std::exception_ptr fault;
     };
 
+    CallBuffers callBuffers();
     ConnectOutcome DoDBConnect(int16_t k);
-    void openConnection(Page& page, ConnectOutcome& outcome);
-    void prepareConnection(Page& page, bool asUser, ConnectOutcome& outcome);
+    void openConnection(Page& page, HostScratch& scratch, ConnectOutcome& outcome);
+    void prepareConnection(Page& page, HostScratch& scratch, bool asUser, ConnectOutcome& outcome);
     PageChoice reconnectClosedPages();
     PageChoice connectFreePage();
     void report(const ConnectOutcome& outcome, PageChoice& choice);
@@ -100,13 +102,15 @@ private:
     void PageTimer_Tick();
 
     Platform platform_;
-    // The pages and the call buffers are made with the object and held by const pointers: they
-    // never move nor go while host_, made after them and ended before them, watches their
-    // guards.
+    // The pages are made with the object and held by a const pointer: they never move nor go
+    // while host_, made after them and ended before them, watches their guards. The buffers
+    // that the library fills during a call are working storage of the call, as a stack frame
+    // would be: each member call borrows them from callBlocks_ (callBuffers()), where the
+    // thread's objects share them one call after another.
     const ZeroedPtr<PageTable> pages_;             // every table at full size
     ZeroedPtr<WideTagNamePages> wideNames_;        // only where the code page is multi-byte
-    const ZeroedPtr<HostScratch> scratch_;         // the buffers the library fills during a call
-    const std::unique_ptr<GuardedHostLink> host_;  // platform_.host, with both's guards checked
+    const std::shared_ptr<TableBlocks> callBlocks_;  // platform_.tables, else the thread's
+    const std::unique_ptr<GuardedHostLink> host_;  // platform_.host, with every guard checked
     BStr ConnStr;
     BStr BeUserDomain;
     BStr BeUserName;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/DBInterface.h"
+#include "core/CallBuffers.h"
 #include "core/PageTable.h"
 #include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
@@ -67,12 +68,14 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
     // Every text is copied before the first host call: one that the library cannot be handed
     // is refused while nothing has happened yet.
     const bool asUser = !BeUserName.empty();
-    scratch_->connectText().put(ConnStr);
+    CallBuffers call = callBuffers();
+    HostScratch& scratch = *call;
+    scratch.connectText().put(ConnStr);
     if (asUser) {
-        scratch_->domainText().put(BeUserDomain);
-        scratch_->userText().put(BeUserName);
+        scratch.domainText().put(BeUserDomain);
+        scratch.userText().put(BeUserName);
     }
-    scratch_->connectMsg.clear();
+    scratch.connectMsg.clear();
 
     ConnectOutcome outcome;
     page.link.take(host_->GetNodeNdx());
@@ -82,12 +85,12 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
         return outcome;
     }
     forgetTags(page);
-    openConnection(page, outcome);
+    openConnection(page, scratch, outcome);
     if (outcome.status == 0) {
         // The connection exists from here on: whatever is thrown waits until NewPage has
         // counted the page, as a bad message length does.
         try {
-            prepareConnection(page, asUser, outcome);
+            prepareConnection(page, scratch, asUser, outcome);
         } catch (...) {
             keep(outcome.fault, std::current_exception());
         }
@@ -96,9 +99,9 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
     return outcome;
 }
 
-void DBInterface::openConnection(Page& page, ConnectOutcome& outcome) {
-    HostText& connect = scratch_->connectText();
-    ConnectMessage& msg = scratch_->connectMsg;
+void DBInterface::openConnection(Page& page, HostScratch& scratch, ConnectOutcome& outcome) {
+    HostText& connect = scratch.connectText();
+    ConnectMessage& msg = scratch.connectMsg;
     int16_t msgLen = 0;
     int32_t mode = 81;
     outcome.status = host_->hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen,
@@ -113,7 +116,8 @@ void DBInterface::openConnection(Page& page, ConnectOutcome& outcome) {
 
 // An opened connection starts without handles at the host, and as the user that BeUser set;
 // a refused BeUser is reported but keeps the connection.
-void DBInterface::prepareConnection(Page& page, bool asUser, ConnectOutcome& outcome) {
+void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUser,
+                                    ConnectOutcome& outcome) {
     const int32_t node = page.link.node();
     int16_t count = 0;
     outcome.status = host_->hchdele(&count, node);
@@ -125,9 +129,9 @@ void DBInterface::prepareConnection(Page& page, bool asUser, ConnectOutcome& out
         return;
     }
     if (!asUser) return;
-    HostText& domain = scratch_->domainText();
-    HostText& user = scratch_->userText();
-    ConnectMessage& msg = scratch_->connectMsg;
+    HostText& domain = scratch.domainText();
+    HostText& user = scratch.userText();
+    ConnectMessage& msg = scratch.connectMsg;
     int16_t msgLen = 0;
     int32_t domainLen = domain.length();
     int32_t userLen = user.length();

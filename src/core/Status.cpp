@@ -1,5 +1,6 @@
 // Status and diagnostic members of DBInterface.
 #include "core/DBInterface.h"
+#include "core/CallBuffers.h"
 #include "model/HostScratch.h"
 #include "hostlink/GuardedHostLink.h"
 
@@ -8,7 +9,8 @@ namespace vantry {
 BStr DBInterface::GetLastErrMsg() { return LastMsg; }
 
 BStr DBInterface::LastComMsg() {
-    ComMessage& msg = scratch_->comMsg.clear();
+    CallBuffers call = callBuffers();
+    ComMessage& msg = call->comMsg.clear();
     int16_t msgLen = 0;
     host_->GetLastComMsg(msg.data(), &msgLen);
     return msg.cut(msgLen);

@@ -34,6 +34,15 @@ void GuardedHostLink::watch(BufferGuard& guard) {
     guards_.push_back(&guard);
 }
 
+void GuardedHostLink::watchInCallBlock(size_t offset) { callGuards_.push_back(offset); }
+
+unsigned char* GuardedHostLink::bindCallBlock(unsigned char* block) {
+    unsigned char* const before = callBlock_;
+    callBlock_ = block;
+    for (size_t offset : callGuards_) std::memcpy(block + offset, value_.data(), kGuardSize);
+    return before;
+}
+
 bool GuardedHostLink::guardsIntact() const {
     // One pass over every guard, without a branch per guard: this runs after each host call.
     static_assert(kGuardSize == sizeof(uint64_t));
@@ -44,6 +53,13 @@ bool GuardedHostLink::guardsIntact() const {
         uint64_t found = 0;
         std::memcpy(&found, guard->value.data(), kGuardSize);
         differs |= found ^ expected;
+    }
+    if (callBlock_) {
+        for (size_t offset : callGuards_) {
+            uint64_t found = 0;
+            std::memcpy(&found, callBlock_ + offset, kGuardSize);
+            differs |= found ^ expected;
+        }
     }
     return differs == 0;
 }

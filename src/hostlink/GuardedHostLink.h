@@ -5,6 +5,7 @@
 // has shown that it damages memory. Members that make no host call still answer.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,17 @@ public:
     // Gives the guard this object's value and checks it after every host call from now on.
     void watch(BufferGuard& guard);
 
+    // The call buffers live in a block that each call borrows, shared with other objects: their
+    // guards are known by where they lie in such a block, and watched only while a block is
+    // bound. Every offset comes while the object is made.
+    void watchInCallBlock(size_t offset);
+    // Binds the block of a call that starts and gives its guards this object's value; returns
+    // the block bound before (null: none), for the call to give back to restoreCallBlock when
+    // it ends. The enclosing call's guards are not set again: a write past its buffers made
+    // before the inner call began is still found when its host call returns.
+    unsigned char* bindCallBlock(unsigned char* block);
+    void restoreCallBlock(unsigned char* block) { callBlock_ = block; }
+
     VANTRY_HOST_ENTRIES(VANTRY_HOST_OVERRIDE)
 
 private:
@@ -32,7 +44,9 @@ private:
     std::shared_ptr<HostLink> library_;
     GuardValue value_;
     std::vector<const BufferGuard*> guards_;  // filled while the object is made
-    const char* brokenIn_ = nullptr;          // the entry point whose call broke a guard
+    std::vector<size_t> callGuards_;  // the call buffers' guards, by offset; filled then too
+    unsigned char* callBlock_ = nullptr;
+    const char* brokenIn_ = nullptr;  // the entry point whose call broke a guard
 };
 
 }  // namespace vantry

@@ -1,7 +1,8 @@
-// The working buffers of one DBInterface's host calls: every buffer and list that the host
-// library fills during a member call, made once with the object and kept off the stack, each
-// with its guard after it. A member clears or fills the ones its calls use before the call;
-// no two calls that are under way at the same time use the same one.
+// The working buffers of one member call's host calls: every buffer and list that the host
+// library fills during the call, each with its guard after it. Kept off the stack in a block
+// that the call borrows from its thread (core/CallBuffers.h), shared by the thread's objects one
+// call after another: a member clears or fills the ones its calls use before the call, and no
+// two calls that are under way at the same time use the same one.
 #pragma once
 
 #include <array>
@@ -100,6 +101,15 @@ struct HostScratch {
 
 private:
     std::array<HostText, 3> texts_;
+};
+
+// The buffers of a call that may make no host call at all (a read that the cache answers):
+// borrowed at the first use, so that such a call borrows none.
+struct ScratchOnDemand {
+    virtual HostScratch& buffers() = 0;
+
+protected:
+    ~ScratchOnDemand() = default;
 };
 
 }  // namespace vantry

@@ -44,9 +44,62 @@ void ThreadTableBlocks::Give(void* block, size_t bytes) noexcept {
     if (closed()) std::free(slot->block.exchange(nullptr, std::memory_order_acq_rel));
 }
 
+void* ThreadTableBlocks::Lend(size_t bytes) {
+    for (CallSlot& slot : lent_) {
+        bool held = false;
+        if (!slot.held.compare_exchange_strong(held, true)) continue;
+        void* block = slot.block.load(std::memory_order_relaxed);
+        if (block && slot.bytes.load(std::memory_order_relaxed) == bytes) return block;
+        std::free(block);
+        block = std::calloc(1, bytes);
+        slot.block.store(block, std::memory_order_relaxed);
+        slot.bytes.store(block ? bytes : 0, std::memory_order_relaxed);
+        if (block) return block;
+        release(slot);
+        throw std::bad_alloc();
+    }
+    // Every kept block is held by a call under way: this call has one of its own.
+    void* block = std::calloc(1, bytes);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void ThreadTableBlocks::Return(void* block, size_t) noexcept {
+    if (!block) return;
+    for (CallSlot& slot : lent_) {
+        if (slot.block.load(std::memory_order_relaxed) == block) {
+            release(slot);
+            return;
+        }
+    }
+    std::free(block);
+}
+
+void ThreadTableBlocks::release(CallSlot& slot) noexcept {
+    slot.held.store(false);
+    // A close that ran while the call held the block left it: whichever of the two takes the
+    // slot first frees it.
+    if (closed_.load()) freeUnheld(slot);
+}
+
+void ThreadTableBlocks::freeUnheld(CallSlot& slot) noexcept {
+    bool held = false;
+    // Taken for good: the slot lends nothing after this.
+    if (slot.held.compare_exchange_strong(held, true))
+        std::free(slot.block.exchange(nullptr, std::memory_order_relaxed));
+}
+
 void ThreadTableBlocks::close() noexcept {
-    closed_.store(true, std::memory_order_release);
+    closed_.store(true);
     for (Slot& slot : slots_) std::free(slot.block.exchange(nullptr, std::memory_order_acq_rel));
+    for (CallSlot& slot : lent_) freeUnheld(slot);
+}
+
+size_t ThreadTableBlocks::lent() const {
+    size_t count = 0;
+    for (const CallSlot& slot : lent_)
+        if (slot.held.load() && slot.block.load(std::memory_order_relaxed)) ++count;
+    return count;
 }
 
 size_t ThreadTableBlocks::kept() const {

@@ -31,7 +31,7 @@ namespace {
 // The value of a created tag, from the cache where it holds one. Every result is built in the
 // caller's place: this is the path of every refresh, inlined wherever it is called.
 [[gnu::always_inline]] inline BStr readCreatedTag(const Page& page, HostLink& host,
-                                                  HostScratch& scratch, int16_t handle) {
+                                                  ScratchOnDemand& scratch, int16_t handle) {
     const ValueCache& cache = page.cache;
     switch (page.tags.use(handle)) {
         case kAsciiUse: {
@@ -48,21 +48,21 @@ namespace {
         case kSumUse: return u"SUM USE OK";
         default: return {};
     }
-    return readFromHost(page, host, scratch, handle);
+    return readFromHost(page, host, scratch.buffers(), handle);
 }
 
 // The first read after registrations: their handles first, then the value.
-[[gnu::noinline]] BStr createThenRead(Page& page, HostLink& host, HostScratch& scratch,
+[[gnu::noinline]] BStr createThenRead(Page& page, HostLink& host, ScratchOnDemand& scratch,
                                       int16_t handle) {
-    if (std::optional<BStr> failure = createPendingHandles(page, host, scratch, handle))
+    if (std::optional<BStr> failure = createPendingHandles(page, host, scratch.buffers(), handle))
         return *failure;
     return readCreatedTag(page, host, scratch, handle);
 }
 
 }  // namespace
 
-__attribute__((no_stack_protector)) BStr readTag(Page& page, HostLink& host, HostScratch& scratch,
-                                                 int16_t handle) {
+__attribute__((no_stack_protector)) BStr readTag(Page& page, HostLink& host,
+                                                 ScratchOnDemand& scratch, int16_t handle) {
     if (handle < 1 || handle > page.tags.count()) return kInvalidEntry;
     if (page.tags.hasPending()) return createThenRead(page, host, scratch, handle);
     return readCreatedTag(page, host, scratch, handle);

@@ -12,7 +12,8 @@
 
 namespace vantry {
 
-// The value of tag `handle` as text, or a failure text beginning with "%".
-BStr readTag(Page& page, HostLink& host, HostScratch& scratch, int16_t handle);
+// The value of tag `handle` as text, or a failure text beginning with "%". The call buffers are
+// borrowed only when a host call is needed.
+BStr readTag(Page& page, HostLink& host, ScratchOnDemand& scratch, int16_t handle);
 
 }  // namespace vantry

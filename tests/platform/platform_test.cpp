@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <iomanip>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -281,6 +283,67 @@ TEST(ThreadTableBlocks, BlocksComeBackFromOtherThreads) {
     void* kept = blocks->Take(kBytes);
     EXPECT_TRUE(allZero(kept, kBytes));
     blocks->Give(kept, kBytes);
+}
+
+// A call's block is the next call's, as the last call left it; calls under way at once, on
+// this thread or others, never hold the same block, beyond the kept ones too.
+TEST(ThreadTableBlocks, CallsUnderWayAtOnceNeverShareABlock) {
+    constexpr size_t kBytes = 113 * 1024;
+    std::thread([] {
+        auto blocks = threadTableBlocks();
+        void* first = blocks->Lend(kBytes);
+        EXPECT_TRUE(allZero(first, kBytes));
+        std::memset(first, 0x5A, kBytes);
+        blocks->Return(first, kBytes);
+        EXPECT_EQ(blocks->Lend(kBytes), first);  // no fill per call: each fills what it uses
+        std::vector<void*> held{first};
+        for (size_t i = 0; i < ThreadTableBlocks::kLent + 2; ++i) held.push_back(blocks->Lend(kBytes));
+        EXPECT_EQ(std::set<void*>(held.begin(), held.end()).size(), held.size());
+        EXPECT_EQ(blocks->lent(), ThreadTableBlocks::kLent);
+        for (void* block : held) blocks->Return(block, kBytes);
+        EXPECT_EQ(blocks->lent(), 0u);
+        EXPECT_EQ(blocks->kept(), 0u);  // the call blocks are apart from the table blocks
+
+        std::vector<std::thread> callers;
+        std::atomic<int> shared{0};
+        for (int t = 0; t < 8; ++t) callers.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                auto* block = static_cast<unsigned char*>(blocks->Lend(kBytes));
+                std::memset(block, t + 1, 4096);
+                std::this_thread::yield();
+                for (size_t b = 0; b < 4096; ++b)
+                    if (block[b] != t + 1) {
+                        ++shared;
+                        break;
+                    }
+                blocks->Return(block, kBytes);
+            }
+        });
+        for (auto& caller : callers) caller.join();
+        EXPECT_EQ(shared.load(), 0);
+        EXPECT_EQ(blocks->lent(), 0u);
+    }).join();
+}
+
+// A block that a call holds when its thread ends is freed when the call gives it back, and
+// a call after that has a block of its own (the sanitizer trees report a block left behind).
+TEST(ThreadTableBlocks, ACallThatOutlivesItsThreadFreesItsBlock) {
+    constexpr size_t kBytes = 4096;
+    std::shared_ptr<ThreadTableBlocks> ended;
+    void* held = nullptr;
+    std::thread([&] {
+        ended = threadTableBlocks();
+        ended->Return(ended->Lend(kBytes), kBytes);
+        held = ended->Lend(kBytes);
+    }).join();
+    ASSERT_TRUE(ended->closed());
+    EXPECT_EQ(ended->lent(), 1u);
+    ended->Return(held, kBytes);
+    EXPECT_EQ(ended->lent(), 0u);
+    void* late = ended->Lend(kBytes);
+    EXPECT_TRUE(allZero(late, kBytes));
+    ended->Return(late, kBytes);
+    EXPECT_EQ(ended->lent(), 0u);
 }
 
 // A thread's timer ticks through that thread's own loop, whatever timers another thread has.

@@ -72,6 +72,54 @@ TEST(TableReuse, TheNextObjectOfAThreadSeesNothingOfTheLast) {
     hostsim_freeze_clock(0);
 }
 
+// Two objects of one thread take turns with the thread's call buffers, and an object made on
+// this thread is used from another meanwhile: every read, each one a host call into the
+// buffers, is the simulator's value of that object's own tag.
+TEST(TableReuse, ObjectsSharingTheirThreadsCallBuffersGetTheirOwnAnswers) {
+    hostsim_reset();
+    hostsim_freeze_clock(1);
+    const char* const kTagsA[] = {"FIC101.DESC", "TIC102.DESC", "LIC103.DESC"};
+    const char* const kTagsB[] = {"PIC104.DESC", "FIC105.DESC", "TIC106.DESC"};
+    auto open = [](DBInterface& db, const char* const (&tags)[3]) {
+        ASSERT_EQ(db.DBConnect(kConnect), 0);
+        ASSERT_EQ(db.NewPage(), 0);
+        for (const char* tag : tags) ASSERT_GT(db.AddTagName(ascii(tag), 0, 1, 0), 0);
+    };
+    // Each read goes to the host by itself: the cache is emptied before it.
+    auto readAll = [](DBInterface& db, const char* const (&tags)[3], int& wrong) {
+        const int32_t node = DBInterfaceProbe::pages(db)[0].link.node();
+        for (int16_t h = 1; h <= 3; ++h) {
+            int16_t page = 0;
+            db.ClearDBBuf(page);
+            if (db.GetTag(h, 0) != hostText(node, tags[h - 1])) ++wrong;
+        }
+    };
+    DBInterface a(onThreadBlocks()), b(onThreadBlocks());
+    open(a, kTagsA);
+    open(b, kTagsB);
+    if (HasFatalFailure()) return;
+    int wrongA = 0, wrongB = 0;
+    for (int round = 0; round < 50; ++round) {
+        readAll(a, kTagsA, wrongA);
+        readAll(b, kTagsB, wrongB);
+    }
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
+
+    // b's calls now come from another thread while a's go on here: both borrow this thread's
+    // blocks at once.
+    wrongA = wrongB = 0;
+    std::thread other([&] {
+        for (int round = 0; round < 200; ++round) readAll(b, kTagsB, wrongB);
+    });
+    for (int round = 0; round < 200; ++round) readAll(a, kTagsA, wrongA);
+    other.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
+    EXPECT_EQ(threadTableBlocks()->lent(), 0u);
+    hostsim_freeze_clock(0);
+}
+
 // Objects come and go on threads that end, one outliving its thread: every block goes back,
 // and the threads' blocks keep nothing once they have ended.
 TEST(TableReuse, ThreadsThatEndGiveBackTheirBlocks) {
@@ -85,7 +133,8 @@ TEST(TableReuse, ThreadsThatEndGiveBackTheirBlocks) {
             ASSERT_EQ(object.DBConnect(kConnect), 0);
             ASSERT_EQ(object.NewPage(), 0);
         }
-        EXPECT_EQ(first->kept(), 2u);  // the page table and the call buffers
+        EXPECT_EQ(first->kept(), 1u);  // the page table; the call buffers are lent per call
+        EXPECT_EQ(first->lent(), 0u);
     }).join();
     EXPECT_TRUE(first->closed());
     EXPECT_EQ(first->kept(), 0u);

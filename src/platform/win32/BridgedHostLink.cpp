@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -265,7 +266,26 @@ struct ThreadSlots {
     }
 };
 
-thread_local ThreadSlots threadSlots;
+// In a fiber-local slot whose callback closes them when the thread ends, as the thread's table
+// blocks are (ThreadBlocksOfThread.cpp): not a thread_local object with a destructor, whose
+// freeing in this DLL corrupted the heap when several threads ended at once.
+void WINAPI threadSlotsEnd(void* value) { delete static_cast<ThreadSlots*>(value); }
+
+ThreadSlots& threadSlots() {
+    static const DWORD slot = ::FlsAlloc(&threadSlotsEnd);
+    if (slot == FLS_OUT_OF_INDEXES)
+        throw AutomationError(hresult::OutOfMemory,
+                              ascii("Out of memory (the host bridge's slot of this thread)"));
+    auto* slots = static_cast<ThreadSlots*>(::FlsGetValue(slot));
+    if (!slots) {
+        auto made = std::make_unique<ThreadSlots>();
+        if (!::FlsSetValue(slot, made.get()))
+            throw AutomationError(hresult::OutOfMemory,
+                                  ascii("Out of memory (the host bridge's slot of this thread)"));
+        slots = made.release();
+    }
+    return *slots;
+}
 
 }  // namespace
 
@@ -303,7 +323,7 @@ BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
     std::shared_ptr<BridgeProcess> process = bridge_->running();
     ThreadSlot* opened = nullptr;
     try {
-        opened = &threadSlots.slotFor(process);
+        opened = &threadSlots().slotFor(process);
     } catch (const AutomationError&) {
         // A bridge that ended while nobody called cannot be handed the slot's events.
         if (WaitForSingleObject(process->process(), 0) != WAIT_OBJECT_0) throw;
@@ -312,13 +332,13 @@ BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
                               u"The host bridge " + fromWide(hostBridgeFileName()) + u" has ended");
     }
     ThreadSlot& slot = *opened;
-    threadSlots.current = &slot;
+    threadSlots().current = &slot;
     forwarding::Frame* frame = &process->channel().slots[slot.index].frame;
     return CallSlot{frame, std::move(process)};  // the channel stays mapped until the call ends
 }
 
 void BridgedHostLink::exchange(forwarding::Frame&, const char* name) {
-    ThreadSlot& slot = *threadSlots.current;
+    ThreadSlot& slot = *threadSlots().current;
     std::shared_ptr<BridgeProcess> process = slot.process.lock();
     if (!process) throw AutomationError(hresult::BridgeLost, ascii("The host bridge is gone"));
     SlotHeader& header = process->channel().slots[slot.index].header;

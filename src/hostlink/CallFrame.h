@@ -8,8 +8,10 @@
 // read the same frame.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <type_traits>
 
 #include "hostlink/BufferGuard.h"
@@ -30,6 +32,19 @@ Arg argOf(T value) {
         return Arg{const_cast<void*>(static_cast<const void*>(value)), 0};
     else
         return Arg{nullptr, static_cast<int64_t>(value)};
+}
+
+// A call's arguments as the caller handed them, with room for one more (a list may be empty).
+template <typename Tuple>
+std::array<Arg, std::tuple_size_v<Tuple> + 1> argsOf(const Tuple& values) {
+    std::array<Arg, std::tuple_size_v<Tuple> + 1> args{};
+    std::apply(
+        [&args](auto... value) {
+            size_t i = 0;
+            ((args[i++] = argOf(value)), ...);
+        },
+        values);
+    return args;
 }
 
 constexpr uint32_t kNoBuffer = 0xFFFFFFFFu;  // the offset of a null pointer

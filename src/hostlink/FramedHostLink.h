@@ -3,7 +3,6 @@
 // derived class says where the calling thread's frame is and how it travels.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <tuple>
@@ -48,13 +47,7 @@ protected:
 private:
     template <typename Tuple>
     int16_t framed(Entry entry, const Tuple& values) {
-        std::array<Arg, std::tuple_size_v<Tuple> + 1> args{};
-        std::apply(
-            [&args](auto... value) {
-                size_t i = 0;
-                ((args[i++] = argOf(value)), ...);
-            },
-            values);
+        auto args = argsOf(values);
         const CallSlot slot = frameForCall();
         putCall(*slot.frame, entry, args.data());
         exchange(*slot.frame, planOf(entry).name);

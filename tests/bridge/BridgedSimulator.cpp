@@ -4,7 +4,6 @@
 // tree. Linked in place of the simulator library by the 64-bit integration and road suites.
 #include "hostsim.h"
 
-#include <array>
 #include <tuple>
 
 #include "hostlink/CallFrame.h"
@@ -14,7 +13,6 @@
 
 namespace {
 
-using vantry::forwarding::Arg;
 using vantry::forwarding::Control;
 
 vantry::BridgedHostLink& bridged() {
@@ -24,13 +22,7 @@ vantry::BridgedHostLink& bridged() {
 
 template <typename Tuple>
 int64_t control(Control which, const Tuple& values) {
-    std::array<Arg, std::tuple_size_v<Tuple> + 1> args{};
-    std::apply(
-        [&args](auto... value) {
-            size_t i = 0;
-            ((args[i++] = vantry::forwarding::argOf(value)), ...);
-        },
-        values);
+    auto args = vantry::forwarding::argsOf(values);
     return bridged().control(which, args.data());
 }
 

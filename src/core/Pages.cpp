@@ -85,12 +85,15 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
         return outcome;
     }
     forgetTags(page);
-    openConnection(page, scratch, outcome);
+    // One attempt's calls share one message buffer and one length: a user change refused
+    // without a message of its own shows what the opening left there.
+    int16_t msgLen = 0;
+    openConnection(page, scratch, msgLen, outcome);
     if (outcome.status == 0) {
         // The connection exists from here on: whatever is thrown waits until NewPage has
         // counted the page, as a bad message length does.
         try {
-            prepareConnection(page, scratch, asUser, outcome);
+            prepareConnection(page, scratch, asUser, msgLen, outcome);
         } catch (...) {
             keep(outcome.fault, std::current_exception());
         }
@@ -99,10 +102,10 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
     return outcome;
 }
 
-void DBInterface::openConnection(Page& page, HostScratch& scratch, ConnectOutcome& outcome) {
+void DBInterface::openConnection(Page& page, HostScratch& scratch, int16_t& msgLen,
+                                 ConnectOutcome& outcome) {
     HostText& connect = scratch.connectText();
     ConnectMessage& msg = scratch.connectMsg;
-    int16_t msgLen = 0;
     int32_t mode = 81;
     outcome.status = host_->hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen,
                                     page.link.node());
@@ -116,7 +119,7 @@ void DBInterface::openConnection(Page& page, HostScratch& scratch, ConnectOutcom
 
 // An opened connection starts without handles at the host, and as the user that BeUser set;
 // a refused BeUser is reported but keeps the connection.
-void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUser,
+void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUser, int16_t& msgLen,
                                     ConnectOutcome& outcome) {
     const int32_t node = page.link.node();
     int16_t count = 0;
@@ -132,7 +135,6 @@ void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUse
     HostText& domain = scratch.domainText();
     HostText& user = scratch.userText();
     ConnectMessage& msg = scratch.connectMsg;
-    int16_t msgLen = 0;
     int32_t domainLen = domain.length();
     int32_t userLen = user.length();
     if (host_->hcbeuser(domain.data(), &domainLen, user.data(), &userLen, msg.data(), &msgLen,

@@ -100,6 +100,12 @@ bool validEntry(int16_t handle, int16_t page) {
     return PageTable::inRange(page) && TagTable::hasEntry(handle);
 }
 
+// What the update members answer for a page outside those in use: a failure for one that a
+// script was handed and the idle timer then closed and trimmed, else "nothing changed".
+int16_t updateOutsideTheCount(const PageTable& table, int16_t page) {
+    return table.handedOutAndTrimmed(page) ? int16_t(-1) : int16_t(0);
+}
+
 constexpr int kWaitPolls = 20;       // polls of one GetNextUpdate
 constexpr int32_t kPollPause = 500;  // milliseconds between them
 
@@ -152,13 +158,14 @@ BStr DBInterface::doPutTag(const BStr& Data, int16_t Handle, int16_t SubHandle, 
 }
 
 int16_t DBInterface::NextUpdateNoWait(int16_t PageNdx) {
-    if (!pages_->inUse(PageNdx)) return 0;
+    if (!pages_->inUse(PageNdx)) return updateOutsideTheCount(*pages_, PageNdx);
     return nextUpdate((*pages_)[PageNdx], *host_, *callBuffers());
 }
 
 int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
+    if (!pages_->inUse(PageNdx)) return updateOutsideTheCount(*pages_, PageNdx);
     int16_t result = 0;
-    if (!pages_->inUse(PageNdx) || !startUpdateCall((*pages_)[PageNdx], result)) return result;
+    if (!startUpdateCall((*pages_)[PageNdx], result)) return result;
     // A tick or a call let through by the pump may close, trim or release pages: the page is
     // checked again before every poll.
     for (int poll = 0;
@@ -170,7 +177,8 @@ int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
         int32_t pause = kPollPause;
         host_->HSleep(&pause);
     }
-    return 0;
+    // A tick let through by the pump may have closed and trimmed the page meanwhile.
+    return updateOutsideTheCount(*pages_, PageNdx);
 }
 
 // ---- displays ----

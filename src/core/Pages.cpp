@@ -211,7 +211,10 @@ int16_t DBInterface::NewPage() {
         refresh(table[k]);
         ready = k;
     }
-    if (ready >= 0) return ready;
+    if (ready >= 0) {
+        table.handOut(ready);
+        return ready;
+    }
     PageChoice choice = reconnectClosedPages();
     if (choice.page < 0) {
         if (table.full()) {
@@ -222,7 +225,9 @@ int16_t DBInterface::NewPage() {
     }
     // Report: a deferred fault is raised now that every page is counted.
     if (choice.fault) std::rethrow_exception(choice.fault);
-    return choice.status != 0 ? negated(choice.status) : choice.page;
+    if (choice.status != 0) return negated(choice.status);
+    table.handOut(choice.page);
+    return choice.page;
 }
 
 int16_t DBInterface::PageDone(int16_t PageNdx) {

@@ -4,6 +4,7 @@
 
 #include "automation/TextConversion.h"
 #include "core/CallBuffers.h"
+#include "core/PageLink.h"
 #include "core/PageTable.h"
 #include "displays/HostDisplays.h"
 #include "hostlink/GuardedHostLink.h"
@@ -118,7 +119,9 @@ int16_t DBInterface::AddTagName(const BStr& TagName, int16_t Detail, int16_t Use
 int16_t DBInterface::doAddTagName(const BStr& TagName, int16_t Detail, int16_t Use, int16_t Extra,
                                   int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return -5;
-    return registerTag((*pages_)[PageNdx], *host_, *callBuffers(), TagName, Detail, Use, Extra);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return registerTag(page, *link, *callBuffers(), TagName, Detail, Use, Extra);
 }
 
 BStr DBInterface::RetTagName(int16_t& Handle, int16_t& PageNdx) {
@@ -144,8 +147,10 @@ int16_t DBInterface::ClearDBBuf(int16_t& PageNdx) {
 // Without the stack protector's check, as readTag: the path of every refresh holds no buffer.
 __attribute__((no_stack_protector)) BStr DBInterface::GetTag(int16_t Handle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
     CallBuffersOnDemand scratch(*callBlocks_, *host_);
-    return readTag((*pages_)[PageNdx], *host_, scratch, Handle);
+    return readTag(page, *link, scratch, Handle);
 }
 
 BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {
@@ -154,12 +159,16 @@ BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {
 
 BStr DBInterface::doPutTag(const BStr& Data, int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
-    return writeTag((*pages_)[PageNdx], *host_, *callBuffers(), Data, Handle, SubHandle);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return writeTag(page, *link, *callBuffers(), Data, Handle, SubHandle);
 }
 
 int16_t DBInterface::NextUpdateNoWait(int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return updateOutsideTheCount(*pages_, PageNdx);
-    return nextUpdate((*pages_)[PageNdx], *host_, *callBuffers());
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return nextUpdate(page, *link, *callBuffers());
 }
 
 int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
@@ -171,8 +180,12 @@ int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
     for (int poll = 0;
          poll < kWaitPolls && pages_->inUse(PageNdx) && (*pages_)[PageNdx].tags.created() > 0;
          ++poll) {
-        result = PollUpdates((*pages_)[PageNdx], *host_, *callBuffers());
-        if (result != 0) return result;
+        {
+            Page& page = (*pages_)[PageNdx];
+            PageLink link(*host_, page);
+            result = PollUpdates(page, *link, *callBuffers());
+            if (result != 0) return result;
+        }
         platform_.events->PumpPending();
         int32_t pause = kPollPause;
         host_->HSleep(&pause);
@@ -186,7 +199,9 @@ int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
 BStr DBInterface::GetChoice(int16_t Handle, const BStr& CurrentChoice, int16_t Direction,
                             int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidDisplayPage;
-    return getChoice((*pages_)[PageNdx], *host_, *callBuffers(), Handle, CurrentChoice, Direction);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return getChoice(page, *link, *callBuffers(), Handle, CurrentChoice, Direction);
 }
 
 BStr DBInterface::EntryPrompt(int16_t Handle, int16_t PageNdx) {
@@ -195,7 +210,9 @@ BStr DBInterface::EntryPrompt(int16_t Handle, int16_t PageNdx) {
 
 BStr DBInterface::doEntryPrompt(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidDisplayPage;
-    return entryPrompt((*pages_)[PageNdx], *host_, *callBuffers(), Handle, SubHandle);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return entryPrompt(page, *link, *callBuffers(), Handle, SubHandle);
 }
 
 BStr DBInterface::SetDetail(int16_t Handle, int16_t PageNdx) {
@@ -204,14 +221,18 @@ BStr DBInterface::SetDetail(int16_t Handle, int16_t PageNdx) {
 
 BStr DBInterface::doSetDetail(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidDetailPage;
-    return detailRequest((*pages_)[PageNdx], *host_, *callBuffers(), Handle, SubHandle);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return detailRequest(page, *link, *callBuffers(), Handle, SubHandle);
 }
 
 BStr DBInterface::MoveTags(const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
                            int16_t PageNdx) {
     // The page's state is not checked, but a page outside the table has no node to read.
     if (!PageTable::inRange(PageNdx)) return kInvalidDisplayPage;
-    return moveTags((*pages_)[PageNdx], *host_, *callBuffers(), FromTagName, ToTagName, Detail);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return moveTags(page, *link, *callBuffers(), FromTagName, ToTagName, Detail);
 }
 
 // Host keys take their arguments and do nothing.

@@ -555,7 +555,7 @@ TEST_F(PagesTest, DestructionClosesOnlyConnectedPagesBelowTheCount) {
         makeInUse(k);
     }
     db->DBClose(1);
-    pages()[4].link.take(9);  // outside the count: never looked at
+    pages()[4].link.take(9, 0);  // outside the count: never looked at
     host.clearCalls();
     db.reset();
     EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr", "hchdele", "hctintr"}));

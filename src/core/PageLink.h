@@ -61,26 +61,29 @@ inline void noticeReplacedLibrary(Page& page, uint32_t now) {
 // replaced meanwhile refuses them rather than hand the node to its successor.
 class PageLink {
 public:
-    PageLink(HostLink& host, Page& page)
-        : host_(host), before_(host.expectGeneration(expected(host, page))) {}
-    ~PageLink() { host_.expectGeneration(before_); }
+    PageLink(HostLink& host, Page& page) : host_(host) {
+        const uint32_t now = host.generation();
+        if (now == 0) return;  // a library that is never replaced: nothing to notice or hold
+        noticeReplacedLibrary(page, now);
+        gone_ = page.link.isGone();
+        // Node 0 is no connection of any incarnation: its calls go wherever the library is.
+        before_ = host.expectGeneration(page.link.node() != 0 ? page.link.generation() : 0);
+        pinned_ = true;
+    }
+    ~PageLink() {
+        if (pinned_) host_.expectGeneration(before_);
+    }
     PageLink(const PageLink&) = delete;
     PageLink& operator=(const PageLink&) = delete;
 
     HostLink& operator*() { return gone_ ? static_cast<HostLink&>(goneLink_) : host_; }
 
 private:
-    uint32_t expected(HostLink& host, Page& page) {
-        noticeReplacedLibrary(page, host.generation());
-        gone_ = page.link.isGone();
-        // Node 0 is no connection of any incarnation: its calls go wherever the library is.
-        return page.link.node() != 0 ? page.link.generation() : 0;
-    }
-
     HostLink& host_;
     bool gone_ = false;
+    bool pinned_ = false;
+    uint32_t before_ = 0;
     GoneLink goneLink_;
-    const uint32_t before_;
 };
 
 }  // namespace vantry

@@ -97,7 +97,8 @@ TEST(ReplacedBridge, APageOfAKilledBridgeNeverShowsNorEndsAnotherObjectsConnecti
     EXPECT_EQ(hostsim_handle_count(1), 1);
     EXPECT_NEAR(shown(b.GetTag(1, 0)), truth(1, "TIC102.PV"), 1e-6);
 
-    // NewPage connects A's page afresh, on a node of the new bridge.
+    // Given back, A's page is connected afresh by NewPage, on a node of the new bridge.
+    ASSERT_EQ(a.PageDone(0), 0);
     ASSERT_EQ(a.NewPage(), 0) << narrow(a.GetLastErrMsg());
     ASSERT_EQ(hostsim_nodes_in_use(), 2);
     ASSERT_EQ(a.AddTagName(u"FIC101.PV", 0, 2, 0), 1);

@@ -107,6 +107,13 @@ int16_t updateOutsideTheCount(const PageTable& table, int16_t page) {
     return table.handedOutAndTrimmed(page) ? int16_t(-1) : int16_t(0);
 }
 
+// A read of a page of a library that can be replaced, out of the refresh path.
+[[gnu::noinline]] BStr readThroughPageLink(Page& page, GuardedHostLink& host,
+                                           ScratchOnDemand& scratch, int16_t handle) {
+    PageLink link(host, page);
+    return readTag(page, *link, scratch, handle);
+}
+
 constexpr int kWaitPolls = 20;       // polls of one GetNextUpdate
 constexpr int32_t kPollPause = 500;  // milliseconds between them
 
@@ -148,9 +155,11 @@ int16_t DBInterface::ClearDBBuf(int16_t& PageNdx) {
 __attribute__((no_stack_protector)) BStr DBInterface::GetTag(int16_t Handle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
     Page& page = (*pages_)[PageNdx];
-    PageLink link(*host_, page);
     CallBuffersOnDemand scratch(*callBlocks_, *host_);
-    return readTag(page, *link, scratch, Handle);
+    // The path of every refresh: a library that is never replaced has no generation to look
+    // at, and its reads go as they always did.
+    if (host_->generation() == 0) return readTag(page, *host_, scratch, Handle);
+    return readThroughPageLink(page, *host_, scratch, Handle);
 }
 
 BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostLink.h"
 #include "model/Page.h"
 
@@ -61,7 +62,7 @@ inline void noticeReplacedLibrary(Page& page, uint32_t now) {
 // replaced meanwhile refuses them rather than hand the node to its successor.
 class PageLink {
 public:
-    PageLink(HostLink& host, Page& page) : host_(host) {
+    PageLink(GuardedHostLink& host, Page& page) : host_(host) {
         const uint32_t now = host.generation();
         if (now == 0) return;  // a library that is never replaced: nothing to notice or hold
         noticeReplacedLibrary(page, now);
@@ -79,7 +80,7 @@ public:
     HostLink& operator*() { return gone_ ? static_cast<HostLink&>(goneLink_) : host_; }
 
 private:
-    HostLink& host_;
+    GuardedHostLink& host_;
     bool gone_ = false;
     bool pinned_ = false;
     uint32_t before_ = 0;

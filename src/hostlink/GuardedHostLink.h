@@ -14,7 +14,7 @@
 
 namespace vantry {
 
-class GuardedHostLink : public HostLink {
+class GuardedHostLink final : public HostLink {
 public:
     explicit GuardedHostLink(std::shared_ptr<HostLink> library);
 

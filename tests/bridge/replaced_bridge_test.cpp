@@ -109,5 +109,32 @@ TEST(ReplacedBridge, APageOfAKilledBridgeNeverShowsNorEndsAnotherObjectsConnecti
     hostsim_freeze_clock(0);
 }
 
+// A call held to one bridge never reaches the next, even when the bridge was replaced after
+// the caller looked at it: the link refuses it.
+TEST(ReplacedBridge, ACallHeldToABridgeThatWasReplacedIsRefused) {
+    BridgedHostLink held;
+    ASSERT_GT(held.GetNodeNdx(), 0);
+    const uint32_t first = held.generation();
+    held.expectGeneration(first);
+    killProcessBridge();
+    // Another object's call finds the bridge gone, and the next starts a fresh one.
+    BridgedHostLink other;
+    EXPECT_THROW(other.GetNodeNdx(), AutomationError);
+    ASSERT_GT(other.GetNodeNdx(), 0);
+    EXPECT_NE(held.generation(), first);
+
+    const long asked = hostsim_call_count("GetNodeNdx");
+    try {
+        held.GetNodeNdx();
+        ADD_FAILURE() << "a call held to the old bridge reached the new one";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.code(), hresult::BridgeLost);
+        EXPECT_EQ(narrow(e.description()), "The host bridge VantryBridge.exe was started afresh");
+    }
+    EXPECT_EQ(hostsim_call_count("GetNodeNdx"), asked);
+    EXPECT_EQ(held.expectGeneration(0), first);
+    EXPECT_GT(held.GetNodeNdx(), 0);  // held to none, it reaches the new bridge
+}
+
 }  // namespace
 }  // namespace vantry

@@ -4,6 +4,7 @@
 
 #include "automation/TextConversion.h"
 #include "core/CallBuffers.h"
+#include "core/PageLink.h"
 #include "core/PageTable.h"
 #include "displays/HostDisplays.h"
 #include "hostlink/GuardedHostLink.h"
@@ -100,6 +101,19 @@ bool validEntry(int16_t handle, int16_t page) {
     return PageTable::inRange(page) && TagTable::hasEntry(handle);
 }
 
+// What the update members answer for a page outside those in use: a failure for one that a
+// script was handed and the idle timer then closed and trimmed, else "nothing changed".
+int16_t updateOutsideTheCount(const PageTable& table, int16_t page) {
+    return table.handedOutAndTrimmed(page) ? int16_t(-1) : int16_t(0);
+}
+
+// A read of a page of a library that can be replaced, out of the refresh path.
+[[gnu::noinline]] BStr readThroughPageLink(Page& page, GuardedHostLink& host,
+                                           ScratchOnDemand& scratch, int16_t handle) {
+    PageLink link(host, page);
+    return readTag(page, *link, scratch, handle);
+}
+
 constexpr int kWaitPolls = 20;       // polls of one GetNextUpdate
 constexpr int32_t kPollPause = 500;  // milliseconds between them
 
@@ -112,7 +126,9 @@ int16_t DBInterface::AddTagName(const BStr& TagName, int16_t Detail, int16_t Use
 int16_t DBInterface::doAddTagName(const BStr& TagName, int16_t Detail, int16_t Use, int16_t Extra,
                                   int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return -5;
-    return registerTag((*pages_)[PageNdx], *host_, *callBuffers(), TagName, Detail, Use, Extra);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return registerTag(page, *link, *callBuffers(), TagName, Detail, Use, Extra);
 }
 
 BStr DBInterface::RetTagName(int16_t& Handle, int16_t& PageNdx) {
@@ -138,8 +154,12 @@ int16_t DBInterface::ClearDBBuf(int16_t& PageNdx) {
 // Without the stack protector's check, as readTag: the path of every refresh holds no buffer.
 __attribute__((no_stack_protector)) BStr DBInterface::GetTag(int16_t Handle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
+    Page& page = (*pages_)[PageNdx];
     CallBuffersOnDemand scratch(*callBlocks_, *host_);
-    return readTag((*pages_)[PageNdx], *host_, scratch, Handle);
+    // The path of every refresh: a library that is never replaced has no generation to look
+    // at, and its reads go as they always did.
+    if (host_->generation() == 0) return readTag(page, *host_, scratch, Handle);
+    return readThroughPageLink(page, *host_, scratch, Handle);
 }
 
 BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {
@@ -148,29 +168,39 @@ BStr DBInterface::PutTag(const BStr& Data, int16_t Handle, int16_t PageNdx) {
 
 BStr DBInterface::doPutTag(const BStr& Data, int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
-    return writeTag((*pages_)[PageNdx], *host_, *callBuffers(), Data, Handle, SubHandle);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return writeTag(page, *link, *callBuffers(), Data, Handle, SubHandle);
 }
 
 int16_t DBInterface::NextUpdateNoWait(int16_t PageNdx) {
-    if (!pages_->inUse(PageNdx)) return 0;
-    return nextUpdate((*pages_)[PageNdx], *host_, *callBuffers());
+    if (!pages_->inUse(PageNdx)) return updateOutsideTheCount(*pages_, PageNdx);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return nextUpdate(page, *link, *callBuffers());
 }
 
 int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
+    if (!pages_->inUse(PageNdx)) return updateOutsideTheCount(*pages_, PageNdx);
     int16_t result = 0;
-    if (!pages_->inUse(PageNdx) || !startUpdateCall((*pages_)[PageNdx], result)) return result;
+    if (!startUpdateCall((*pages_)[PageNdx], result)) return result;
     // A tick or a call let through by the pump may close, trim or release pages: the page is
     // checked again before every poll.
     for (int poll = 0;
          poll < kWaitPolls && pages_->inUse(PageNdx) && (*pages_)[PageNdx].tags.created() > 0;
          ++poll) {
-        result = PollUpdates((*pages_)[PageNdx], *host_, *callBuffers());
-        if (result != 0) return result;
+        {
+            Page& page = (*pages_)[PageNdx];
+            PageLink link(*host_, page);
+            result = PollUpdates(page, *link, *callBuffers());
+            if (result != 0) return result;
+        }
         platform_.events->PumpPending();
         int32_t pause = kPollPause;
         host_->HSleep(&pause);
     }
-    return 0;
+    // A tick let through by the pump may have closed and trimmed the page meanwhile.
+    return updateOutsideTheCount(*pages_, PageNdx);
 }
 
 // ---- displays ----
@@ -178,7 +208,9 @@ int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
 BStr DBInterface::GetChoice(int16_t Handle, const BStr& CurrentChoice, int16_t Direction,
                             int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidDisplayPage;
-    return getChoice((*pages_)[PageNdx], *host_, *callBuffers(), Handle, CurrentChoice, Direction);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return getChoice(page, *link, *callBuffers(), Handle, CurrentChoice, Direction);
 }
 
 BStr DBInterface::EntryPrompt(int16_t Handle, int16_t PageNdx) {
@@ -187,7 +219,9 @@ BStr DBInterface::EntryPrompt(int16_t Handle, int16_t PageNdx) {
 
 BStr DBInterface::doEntryPrompt(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidDisplayPage;
-    return entryPrompt((*pages_)[PageNdx], *host_, *callBuffers(), Handle, SubHandle);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return entryPrompt(page, *link, *callBuffers(), Handle, SubHandle);
 }
 
 BStr DBInterface::SetDetail(int16_t Handle, int16_t PageNdx) {
@@ -196,14 +230,18 @@ BStr DBInterface::SetDetail(int16_t Handle, int16_t PageNdx) {
 
 BStr DBInterface::doSetDetail(int16_t Handle, int16_t SubHandle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidDetailPage;
-    return detailRequest((*pages_)[PageNdx], *host_, *callBuffers(), Handle, SubHandle);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return detailRequest(page, *link, *callBuffers(), Handle, SubHandle);
 }
 
 BStr DBInterface::MoveTags(const Variant& FromTagName, const Variant& ToTagName, int16_t Detail,
                            int16_t PageNdx) {
     // The page's state is not checked, but a page outside the table has no node to read.
     if (!PageTable::inRange(PageNdx)) return kInvalidDisplayPage;
-    return moveTags((*pages_)[PageNdx], *host_, *callBuffers(), FromTagName, ToTagName, Detail);
+    Page& page = (*pages_)[PageNdx];
+    PageLink link(*host_, page);
+    return moveTags(page, *link, *callBuffers(), FromTagName, ToTagName, Detail);
 }
 
 // Host keys take their arguments and do nothing.

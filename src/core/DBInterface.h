@@ -91,8 +91,9 @@ private:
 
     CallBuffers callBuffers();
     ConnectOutcome DoDBConnect(int16_t k);
-    void openConnection(Page& page, HostScratch& scratch, ConnectOutcome& outcome);
-    void prepareConnection(Page& page, HostScratch& scratch, bool asUser, ConnectOutcome& outcome);
+    void openConnection(Page& page, HostScratch& scratch, int16_t& msgLen, ConnectOutcome& outcome);
+    void prepareConnection(Page& page, HostScratch& scratch, bool asUser, int16_t& msgLen,
+                           ConnectOutcome& outcome);
     PageChoice reconnectClosedPages();
     PageChoice connectFreePage();
     void report(const ConnectOutcome& outcome, PageChoice& choice);

@@ -53,6 +53,16 @@ public:
     void addPage() {
         if (!full()) ++PageCnt;
     }
+    // NewPage handed the page out. A page handed out and later trimmed off the count is still
+    // a page some script holds: its update calls fail, as a closed page's do, rather than
+    // answer "nothing changed" while the script goes on showing its last values.
+    void handOut(int32_t p) {
+        if (inRange(p)) handedOut_ = static_cast<uint8_t>(handedOut_ | bit(p));
+    }
+    bool handedOutAndTrimmed(int32_t p) const {
+        return inRange(p) && !inUse(p) && (handedOut_ & bit(p)) != 0;
+    }
+
     // Gives back the pages at the end of those in use that hold no node.
     void dropClosedTail() {
         while (PageCnt > 0 && pages[static_cast<size_t>(PageCnt - 1)].link.node() == 0) --PageCnt;
@@ -63,14 +73,20 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        auto& [count_, pages_] = *this;
-        watchMembers(f, count_, pages_);
+        auto& [count_, handedOut, pages_] = *this;
+        watchMembers(f, count_, handedOut, pages_);
     }
 
-    bool operator==(const PageTable& o) const { return PageCnt == o.PageCnt && pages == o.pages; }
+    bool operator==(const PageTable& o) const {
+        return PageCnt == o.PageCnt && handedOut_ == o.handedOut_ && pages == o.pages;
+    }
 
 private:
+    static_assert(kPageCount <= 8, "one bit of handedOut_ per page");
+    static uint8_t bit(int32_t p) { return static_cast<uint8_t>(1u << p); }
+
     int16_t PageCnt = 0;
+    uint8_t handedOut_ = 0;  // one bit per page that NewPage ever handed out
     std::array<Page, kPageCount> pages;
 };
 

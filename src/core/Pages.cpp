@@ -4,6 +4,7 @@
 
 #include "core/DBInterface.h"
 #include "core/CallBuffers.h"
+#include "core/PageLink.h"
 #include "core/PageTable.h"
 #include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
@@ -78,19 +79,26 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
     scratch.connectMsg.clear();
 
     ConnectOutcome outcome;
-    page.link.take(host_->GetNodeNdx());
+    // The incarnation is read before the node is asked for and every call of the attempt is
+    // held to it: a node is never recorded with a later incarnation than the one it came from.
+    const uint32_t generation = host_->generation();
+    GenerationPin pin(*host_, generation);
+    page.link.take(host_->GetNodeNdx(), generation);
     if (page.link.node() == 0) {
         outcome.status = 1;
         outcome.message = u"No Open Connections";
         return outcome;
     }
     forgetTags(page);
-    openConnection(page, scratch, outcome);
+    // One attempt's calls share one message buffer and one length: a user change refused
+    // without a message of its own shows what the opening left there.
+    int16_t msgLen = 0;
+    openConnection(page, scratch, msgLen, outcome);
     if (outcome.status == 0) {
         // The connection exists from here on: whatever is thrown waits until NewPage has
         // counted the page, as a bad message length does.
         try {
-            prepareConnection(page, scratch, asUser, outcome);
+            prepareConnection(page, scratch, asUser, msgLen, outcome);
         } catch (...) {
             keep(outcome.fault, std::current_exception());
         }
@@ -99,10 +107,10 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
     return outcome;
 }
 
-void DBInterface::openConnection(Page& page, HostScratch& scratch, ConnectOutcome& outcome) {
+void DBInterface::openConnection(Page& page, HostScratch& scratch, int16_t& msgLen,
+                                 ConnectOutcome& outcome) {
     HostText& connect = scratch.connectText();
     ConnectMessage& msg = scratch.connectMsg;
-    int16_t msgLen = 0;
     int32_t mode = 81;
     outcome.status = host_->hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen,
                                     page.link.node());
@@ -116,7 +124,7 @@ void DBInterface::openConnection(Page& page, HostScratch& scratch, ConnectOutcom
 
 // An opened connection starts without handles at the host, and as the user that BeUser set;
 // a refused BeUser is reported but keeps the connection.
-void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUser,
+void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUser, int16_t& msgLen,
                                     ConnectOutcome& outcome) {
     const int32_t node = page.link.node();
     int16_t count = 0;
@@ -132,7 +140,6 @@ void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUse
     HostText& domain = scratch.domainText();
     HostText& user = scratch.userText();
     ConnectMessage& msg = scratch.connectMsg;
-    int16_t msgLen = 0;
     int32_t domainLen = domain.length();
     int32_t userLen = user.length();
     if (host_->hcbeuser(domain.data(), &domainLen, user.data(), &userLen, msg.data(), &msgLen,
@@ -151,8 +158,12 @@ DBInterface::PageChoice DBInterface::reconnectClosedPages() {
     for (int16_t k = 0; k < table.count(); ++k) {
         if (table.state(k) != PageState::Closed) continue;
         // A page whose connection was lost still holds its node at the host: ended once, and
-        // given up, before the page asks for a new one.
-        endConnection(table[k], *host_);
+        // given up, before the page asks for a new one. A node of a library that is gone is
+        // only given up.
+        {
+            PageLink link(*host_, table[k]);
+            endConnection(table[k], *link);
+        }
         ConnectOutcome outcome = DoDBConnect(k);
         report(outcome, choice);
         refresh(table[k]);
@@ -200,6 +211,9 @@ void DBInterface::report(const ConnectOutcome& outcome, PageChoice& choice) {
 
 int16_t DBInterface::NewPage() {
     PageTable& table = *pages_;
+    // A page whose library is gone is not Ready, however it stood.
+    const uint32_t now = host_->generation();
+    for (int16_t k = 0; k < table.count(); ++k) noticeReplacedLibrary(table[k], now);
     // Choose: the highest Ready page wins, so that the lower ones stay for later pages (each
     // Ready page met starts its idle time afresh); else every Closed page is reconnected;
     // else a Free page is taken.
@@ -209,7 +223,10 @@ int16_t DBInterface::NewPage() {
         refresh(table[k]);
         ready = k;
     }
-    if (ready >= 0) return ready;
+    if (ready >= 0) {
+        table.handOut(ready);
+        return ready;
+    }
     PageChoice choice = reconnectClosedPages();
     if (choice.page < 0) {
         if (table.full()) {
@@ -220,7 +237,9 @@ int16_t DBInterface::NewPage() {
     }
     // Report: a deferred fault is raised now that every page is counted.
     if (choice.fault) std::rethrow_exception(choice.fault);
-    return choice.status != 0 ? negated(choice.status) : choice.page;
+    if (choice.status != 0) return negated(choice.status);
+    table.handOut(choice.page);
+    return choice.page;
 }
 
 int16_t DBInterface::PageDone(int16_t PageNdx) {
@@ -235,10 +254,11 @@ int16_t DBInterface::PageDone(int16_t PageNdx) {
     // While the deletion is under way the page is not Ready (see startCleaning). When it
     // fails, the connection is ended, so that NewPage connects the page afresh. A page whose
     // connection was lost stays so, for NewPage to connect afresh.
+    PageLink link(*host_, page);
     page.link.startCleaning();
-    int16_t status = host_->hchdele(&count, node);
+    int16_t status = (*link).hchdele(&count, node);
     if (status != 0) {
-        endConnection(page, *host_);
+        endConnection(page, *link);
         return negated(status);
     }
     page.link.cleaned();
@@ -254,9 +274,12 @@ int16_t DBInterface::DBClose(int16_t PageNdx) {
         page.link.release();
         return 0;
     }
+    // A node of a library that is gone is given up without a call: at the library now
+    // called it may be another connection's.
+    PageLink link(*host_, page);
     int16_t count = 0;
-    host_->hchdele(&count, node);
-    int16_t status = host_->hctintr(node);
+    (*link).hchdele(&count, node);
+    int16_t status = (*link).hctintr(node);
     page.link.release();
     return status;
 }

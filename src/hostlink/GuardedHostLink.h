@@ -14,7 +14,7 @@
 
 namespace vantry {
 
-class GuardedHostLink : public HostLink {
+class GuardedHostLink final : public HostLink {
 public:
     explicit GuardedHostLink(std::shared_ptr<HostLink> library);
 
@@ -33,6 +33,10 @@ public:
     void restoreCallBlock(unsigned char* block) { callBlock_ = block; }
 
     VANTRY_HOST_ENTRIES(VANTRY_HOST_OVERRIDE)
+    uint32_t generation() override { return library_->generation(); }
+    uint32_t expectGeneration(uint32_t generation) override {
+        return library_->expectGeneration(generation);
+    }
 
 private:
     // Refuses the call once a guard is broken; otherwise makes it and checks every guard.

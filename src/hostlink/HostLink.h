@@ -16,6 +16,16 @@ struct HostLink {
 #define VANTRY_HOST_MEMBER(name, params, args, node) virtual int16_t name params = 0;
     VANTRY_HOST_ENTRIES(VANTRY_HOST_MEMBER)
 #undef VANTRY_HOST_MEMBER
+
+    // The incarnation of the library that a call made now reaches. Nodes belong to the
+    // incarnation that handed them out: one that was replaced (a host process started afresh)
+    // numbers its nodes anew, so an old node there is another connection's. 0: a library
+    // that is never replaced.
+    virtual uint32_t generation() { return 0; }
+    // The calls that follow are meant for nodes of `generation` (0: for any): a library that
+    // would make them on another incarnation refuses them instead. Returns the expectation it
+    // replaces, for the caller to put back.
+    virtual uint32_t expectGeneration(uint32_t /*generation*/) { return 0; }
 };
 
 // A host library in front of another: every call goes on unchanged to the one that `route`
@@ -29,6 +39,10 @@ public:
     int16_t name params override { return route(#name, node).name args; }
     VANTRY_HOST_ENTRIES(VANTRY_HOST_FORWARD)
 #undef VANTRY_HOST_FORWARD
+    uint32_t generation() override { return next_->generation(); }
+    uint32_t expectGeneration(uint32_t generation) override {
+        return next_->expectGeneration(generation);
+    }
 
 protected:
     HostLink& next() { return *next_; }

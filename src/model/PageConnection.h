@@ -17,11 +17,15 @@ enum class LinkState : uint8_t {
     Open,      // opened, and trusted
     Cleaning,  // open, while the host deletes its handles: not handed out until that succeeds
     Lost,      // the node is kept but its connection is not trusted: ended before reuse
+    Gone,      // the node came from an incarnation of the library that is gone: no call may
+               // reach the library with it, not even the one that would end it
 };
 
 class PageConnection {
 public:
-    int32_t node() const { return NodeNdx; }  // 0 = none
+    int32_t node() const { return NodeNdx; }            // 0 = none
+    uint32_t generation() const { return Generation; }  // of the library that gave the node
+    bool isGone() const { return state_ == LinkState::Gone; }
     LinkState state() const { return state_; }
     bool isOpen() const { return state_ == LinkState::Open; }
     int16_t idleTicks() const { return IdleTicks; }
@@ -31,10 +35,11 @@ public:
     // and connected afresh. A connection whose opening or cleaning never finished is one.
     bool isLost() const { return NodeNdx != 0 && state_ != LinkState::Open; }
 
-    // Taken: a node from the library for a new connection, not open until its opening
-    // succeeds. Node 0 is no node: the page stays Closed.
-    void take(int32_t node) {
+    // Taken: a node from the library's incarnation `generation` for a new connection, not
+    // open until its opening succeeds. Node 0 is no node: the page stays Closed.
+    void take(int32_t node, uint32_t generation) {
         NodeNdx = node;
+        Generation = generation;
         state_ = node != 0 ? LinkState::Opening : LinkState::Closed;
     }
     // Connected: the library opened the connection on the page's node.
@@ -53,7 +58,12 @@ public:
     // Lost: the connection can no longer be trusted (the host reported its link cut, or its
     // handles could not be deleted); the node stays the page's until it is ended.
     void lost() {
-        if (NodeNdx != 0) state_ = LinkState::Lost;
+        if (NodeNdx != 0 && state_ != LinkState::Gone) state_ = LinkState::Lost;
+    }
+    // Gone: the library that gave the node was replaced; the node means nothing to the one
+    // now called, or names another connection there. Kept until released, never used.
+    void gone() {
+        if (NodeNdx != 0) state_ = LinkState::Gone;
     }
     // Given back: gives the node up, for the call that ends it. The library may hand it to
     // another page or object at once, and no later call of this page may reach it.
@@ -86,17 +96,18 @@ public:
 
     template <typename F>
     void forEachGuard(F&& f) {
-        auto& [node, state, idle, detail, detailGuard] = *this;
-        watchMembers(f, node, state, idle, detail, detailGuard);
+        auto& [node, generation, state, idle, detail, detailGuard] = *this;
+        watchMembers(f, node, generation, state, idle, detail, detailGuard);
     }
 
     bool operator==(const PageConnection& o) const {
-        return NodeNdx == o.NodeNdx && state_ == o.state_ && IdleTicks == o.IdleTicks &&
-               PageDetail == o.PageDetail;
+        return NodeNdx == o.NodeNdx && Generation == o.Generation && state_ == o.state_ &&
+               IdleTicks == o.IdleTicks && PageDetail == o.PageDetail;
     }
 
 private:
     int32_t NodeNdx = 0;
+    uint32_t Generation = 0;
     LinkState state_ = LinkState::Closed;
     int16_t IdleTicks = 0;
     int16_t PageDetail = 0;

@@ -241,7 +241,7 @@ HostCall& ScriptedHost::record(std::string_view entry, int32_t node) {
         scratch_ = HostCall{};
         return scratch_;
     }
-    calls.push_back(HostCall{std::string(entry), node, {}, {}, {}, {}, {}, {}});
+    calls.push_back(HostCall{std::string(entry), node, {}, {}, {}, {}, {}, {}, expected});
     return calls.back();  // stays valid: answers never call back into the host
 }
 

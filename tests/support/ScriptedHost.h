@@ -27,6 +27,7 @@ struct HostCall {
     std::vector<const void*> bufferAddresses;  // where those buffers were, then other lists
     std::vector<int16_t> handles;     // hcgetas/hcgetre handles in, hchcrea uses, hcqupdt out
     std::vector<TagIdBlock> ids;      // hchcrea identifiers, hcdmove pair
+    uint32_t generation = 0;          // the incarnation the caller held the call to (0: any)
 
     // The recording by the entry point's parameter names: a scalar as handed in and as the
     // library left it, a text or buffer as handed in, and where a buffer or list was. An
@@ -66,6 +67,7 @@ public:
     std::function<double(int16_t)> realValue;       // value of a real handle: h + 0.5
     std::deque<int16_t> pendingUpdates;             // hcqupdt delivers from here
     bool updateSignal = false;                      // WaitDone's answer (set while updates wait)
+    uint32_t incarnation = 0;  // generation(): a test raises it as a restarted library would
 
     // ---- answers: replace any of these ----
     // One per entry point, with its parameters: on.hcnm2id, on.hchcrea and so on.
@@ -84,6 +86,13 @@ public:
 
     // ---- HostLink ----
     VANTRY_HOST_ENTRIES(VANTRY_HOST_OVERRIDE)
+    uint32_t generation() override { return incarnation; }
+    uint32_t expectGeneration(uint32_t generation) override {
+        const uint32_t before = expected;
+        expected = generation;
+        return before;
+    }
+    uint32_t expected = 0;  // what the caller holds the calls to now
 
 private:
     HostCall& record(std::string_view entry, int32_t node);

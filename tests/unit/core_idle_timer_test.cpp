@@ -75,6 +75,33 @@ TEST_F(IdleTimerTest, NewPageResetsTheCounter) {
     EXPECT_GT(pages()[1].link.node(), 0);
 }
 
+// A page that was handed out and then closed and trimmed by the idle timer is still held by a
+// script: its update calls fail as a closed page's do, until NewPage hands it out again. An
+// index never handed out answers "nothing changed" as before.
+TEST_F(IdleTimerTest, AHandedOutPageClosedAndTrimmedFailsItsUpdateCalls) {
+    openPages(4);
+    for (int i = 0; i < 12; ++i) {  // pages 1 and 2 polled, page 3 left idle
+        db->NextUpdateNoWait(1);
+        db->NextUpdateNoWait(2);
+        ticks(1);
+    }
+    ASSERT_EQ(pages().count(), 3);
+    ASSERT_EQ(pages()[3].link.node(), 0);
+    host.clearCalls();
+    EXPECT_EQ(db->NextUpdateNoWait(3), -1);
+    EXPECT_EQ(db->GetNextUpdate(3), -1);
+    EXPECT_TRUE(host.calls.empty());  // no poll, no pause
+    for (int16_t p : {4, 5, -1, 6}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(db->NextUpdateNoWait(p), 0);
+        EXPECT_EQ(db->GetNextUpdate(p), 0);
+    }
+
+    ASSERT_EQ(db->NewPage(), 3);
+    EXPECT_EQ(db->NextUpdateNoWait(3), 0);  // handed out again, without handles yet
+    EXPECT_EQ(db->GetNextUpdate(3), 0);
+}
+
 // Timers of the manual factory, counted: how many are alive, and how many ticks reached
 // their objects.
 class CountedTimers : public TimerFactory {

@@ -297,6 +297,32 @@ TEST_F(PagesTest, RefusedUserChangeStillGivesAUsablePage) {
     EXPECT_TRUE(pages()[0].link.isOpen());
 }
 
+// The opening and the user change of one attempt share the message buffer and its length: a
+// refusal that writes nothing shows the opening's message.
+TEST_F(PagesTest, UserChangeSharesTheOpeningsMessageAndLength) {
+    db->BeUser(u"D", u"u");
+    host.on.hciintr = [](char*, int32_t, int32_t*, char* msg, int16_t* msgLen, int32_t) {
+        writeText(msg, 140, msgLen, "node 1 up");
+        return int16_t(0);
+    };
+    host.on.hcbeuser = [](char*, int32_t*, char*, int32_t*, char*, int16_t*, int32_t) {
+        return int16_t(4);
+    };
+    EXPECT_EQ(db->NewPage(), 0);
+    const HostCall& user = host.last("hcbeuser");
+    EXPECT_EQ(user.in("msgLen"), 9);
+    EXPECT_EQ(user.buffer("msg").substr(0, 9), "node 1 up");
+    EXPECT_EQ(user.address("msg"), host.last("hciintr").address("msg"));
+    EXPECT_EQ(db->GetLastErrMsg(), u"DoDBConnect BeUser- node 1 up");
+
+    // A second attempt starts with an empty buffer and length 0 again.
+    makeInUse(0);
+    host.on.hciintr = [](char*, int32_t, int32_t*, char*, int16_t*, int32_t) { return int16_t(0); };
+    ASSERT_EQ(db->NewPage(), 1);
+    EXPECT_EQ(host.last("hcbeuser").in("msgLen"), 0);
+    EXPECT_EQ(db->GetLastErrMsg(), u"DoDBConnect BeUser- ");
+}
+
 TEST_F(PagesTest, EmptyUserNameMakesNoUserChange) {
     db->BeUser(u"D", u"");
     ASSERT_EQ(db->NewPage(), 0);
@@ -529,7 +555,7 @@ TEST_F(PagesTest, DestructionClosesOnlyConnectedPagesBelowTheCount) {
         makeInUse(k);
     }
     db->DBClose(1);
-    pages()[4].link.take(9);  // outside the count: never looked at
+    pages()[4].link.take(9, 0);  // outside the count: never looked at
     host.clearCalls();
     db.reset();
     EXPECT_EQ(host.entries(), (Strings{"hchdele", "hctintr", "hchdele", "hctintr"}));

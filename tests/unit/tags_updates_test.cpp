@@ -295,14 +295,17 @@ TEST_F(TagUpdates, WaitLetsTheIdleTimerCloseOtherPages) {
     EXPECT_EQ(state().link.node(), kNode);
 }
 
+// A page released meanwhile has nothing to report; one closed and trimmed meanwhile fails, as
+// its next update call would.
 struct WaitEndCase {
     const char* name;
     int16_t waitedPage;
+    int16_t result;
 };
 std::vector<WaitEndCase> waitEndCases() {
     return {
-        {"released", 0},
-        {"trimmed", 1},
+        {"released", 0, 0},
+        {"trimmed", 1, -1},
     };
 }
 
@@ -323,7 +326,7 @@ TEST_P(WaitEndsWhenThePageIsReleasedOrTrimmedMeanwhile, Holds) {
         tp.events->onPump = [&] { db->PageDone(0); };
     }
     host().clearCalls();
-    EXPECT_EQ(db->GetNextUpdate(c.waitedPage), 0);
+    EXPECT_EQ(db->GetNextUpdate(c.waitedPage), c.result);
     EXPECT_EQ(host().count("WaitDone"), 1u);
     EXPECT_EQ(host().count("HSleep"), 1u);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,6 +79,7 @@ public:
     Channel& channel() const { return *static_cast<Channel*>(section_.view()); }
     HANDLE process() const { return process_.get(); }
     uint32_t id() const { return id_; }
+    uint32_t generation = 0;  // which incarnation of the bridge this is, from 1
 
     // A free slot, opened for the calling thread with its two events; -1 when none is free.
     int openSlot(UniqueHandle& request, UniqueHandle& reply);
@@ -203,7 +205,10 @@ public:
 
     std::shared_ptr<BridgeProcess> running() {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!current_) current_ = std::make_shared<BridgeProcess>(options_.helper);
+        if (!current_) {
+            current_ = std::make_shared<BridgeProcess>(options_.helper);
+            current_->generation = generation_.load();
+        }
         return current_;
     }
     std::shared_ptr<BridgeProcess> current() const {
@@ -214,16 +219,22 @@ public:
     void lost(const std::shared_ptr<BridgeProcess>& process) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (current_ == process) current_.reset();
+            if (current_ == process) {
+                current_.reset();
+                ++generation_;
+            }
         }
         process->stop();
     }
     uint32_t timeoutMs() const { return options_.timeoutMs; }
+    // The incarnation that a call made now reaches: the running bridge's, else the next one's.
+    uint32_t generation() const { return generation_.load(); }
 
 private:
     BridgeOptions options_;
     mutable std::mutex mutex_;
     std::shared_ptr<BridgeProcess> current_;
+    std::atomic<uint32_t> generation_{1};
 };
 
 namespace {
@@ -319,8 +330,22 @@ BridgedHostLink::BridgedHostLink() : bridge_(processBridge()) {}
 BridgedHostLink::BridgedHostLink(std::shared_ptr<HostBridge> bridge) : bridge_(std::move(bridge)) {}
 BridgedHostLink::~BridgedHostLink() = default;
 
+uint32_t BridgedHostLink::generation() { return bridge_->generation(); }
+
+uint32_t BridgedHostLink::expectGeneration(uint32_t generation) {
+    const uint32_t before = expected_;
+    expected_ = generation;
+    return before;
+}
+
 BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
     std::shared_ptr<BridgeProcess> process = bridge_->running();
+    // A call meant for a node of a bridge that was replaced since the caller looked must not
+    // reach the new one, where the node may be another connection's.
+    if (expected_ != 0 && process->generation != expected_)
+        throw AutomationError(
+            hresult::BridgeLost,
+            u"The host bridge " + fromWide(hostBridgeFileName()) + u" was started afresh");
     ThreadSlot* opened = nullptr;
     try {
         opened = &threadSlots().slotFor(process);

@@ -41,12 +41,17 @@ public:
     static uint32_t bridgeProcessId(const HostBridge& bridge);
     static std::shared_ptr<HostBridge> processBridge();
 
+    // Each bridge started afresh is a new incarnation: its nodes are numbered anew.
+    uint32_t generation() override;
+    uint32_t expectGeneration(uint32_t generation) override;
+
 protected:
     CallSlot frameForCall() override;
     void exchange(forwarding::Frame& frame, const char* name) override;
 
 private:
     std::shared_ptr<HostBridge> bridge_;
+    uint32_t expected_ = 0;  // the incarnation the calling object holds its calls to (0: any)
 };
 
 }  // namespace vantry

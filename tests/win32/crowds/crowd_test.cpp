@@ -30,7 +30,7 @@ namespace {
 
 using win32::UniqueHandle;
 
-constexpr int kProcesses = 3;
+constexpr int kProcesses = 8;
 constexpr int kThreads = 300;
 constexpr int kRounds = 3;
 // How long a worker may take before it counts as one that never ends: far beyond its

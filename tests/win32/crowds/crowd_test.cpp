@@ -81,10 +81,15 @@ Worker startWorker(int index, int hostThreads) {
 
 class Crowds : public ::testing::Test {
 protected:
-    // The copy laid out with what it needs beside it, registered in this test's own prefix.
+    // The DLL that the workers are to get, registered for the test; afterwards the build's
+    // own again, as the other suites of the prefix expect it.
     static void SetUpTestSuite() {
         comkit::VantryDll dll(CROWD_DLL_PATH);
         ASSERT_EQ(S_OK, dll.registerServer());
+    }
+    static void TearDownTestSuite() {
+        comkit::VantryDll dll(VANTRY_DLL_PATH);
+        EXPECT_EQ(S_OK, dll.registerServer());
     }
 };
 

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "ComClientKit.h"
@@ -167,7 +166,8 @@ bool runRound(const CrowdPlan& plan, int number, std::wstring& report) {
     Round round{Gate(plan.threads), Gate(plan.threads), pages.get(), plan.hostThreads};
     std::vector<Worker> workers(static_cast<size_t>(plan.threads));
     std::vector<UniqueHandle> threads;
-    // All made suspended first, so that the gates count only threads that exist.
+    // All made suspended first, then let go one right after another: a thread that cannot be
+    // made ends the round before any has run (the gates wait for every thread).
     for (int i = 0; i < plan.threads; ++i) {
         workers[i].round = &round;
         workers[i].index = i;

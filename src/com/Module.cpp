@@ -10,7 +10,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         vantry::com::setModuleInstance(instance);
         // Thread notifications stay on: through them the runtime lets go of a thread's own
-        // storage when it ends, the timer window of that thread among it.
+        // storage when it ends. (What a thread holds of Vantry's own, its timer window and
+        // blocks, is let go by fiber-local slot callbacks.)
         // Retained in memory: objects' timer windows and cached type infos live in this
         // module, so once loaded it stays for the life of the process.
         HMODULE pinned = nullptr;

@@ -36,12 +36,34 @@ HINSTANCE thisModule() {
     return module;
 }
 
-bool registerWindowClass() {
+// Registers the window class; the atom goes to `context`, past the bits InitOnce keeps.
+BOOL CALLBACK registerWindowClass(PINIT_ONCE, PVOID, PVOID* context) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = timerWindowProc;
     wc.hInstance = thisModule();
     wc.lpszClassName = kWindowClass;
-    return ::RegisterClassW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    ATOM atom = ::RegisterClassW(&wc);
+    if (!atom && ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
+        WNDCLASSEXW registered{};
+        registered.cbSize = sizeof(registered);
+        atom = static_cast<ATOM>(::GetClassInfoExW(wc.hInstance, kWindowClass, &registered));
+    }
+    if (!atom) return FALSE;
+    *context = reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(atom) << INIT_ONCE_CTX_RESERVED_BITS);
+    return TRUE;
+}
+
+// The window class, registered once for the process: the first thread to need it registers
+// it and the others wait until that is done. Not by each thread for itself: while one
+// thread's registration was under way, another's was refused as existing already, and that
+// thread's window then found no class (ERROR_CLASS_DOES_NOT_EXIST), so that some of the
+// threads making their first objects together got none. A registration that failed is tried
+// again by the next thread; 0 when it fails.
+ATOM windowClass() {
+    static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
+    PVOID context = nullptr;
+    if (!::InitOnceExecuteOnce(&once, &registerWindowClass, nullptr, &context)) return 0;
+    return static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(context) >> INIT_ONCE_CTX_RESERVED_BITS);
 }
 
 using Milliseconds = ULONGLONG;  // of GetTickCount64
@@ -138,18 +160,38 @@ private:
     Milliseconds setFor_ = 0;  // ...to fire at this time
 };
 
+// The thread's window lives in a fiber-local slot whose callback lets go of it when the thread
+// ends, as the thread's table blocks do (ThreadBlocksOfThread.cpp). Not a thread_local
+// shared_ptr: releasing it inside the runtime's thread-local destructors, in this DLL, crashed
+// the process now and then when a few hundred threads with objects ended together.
+using HeldWindow = std::shared_ptr<TimerWindow>;
+
+void WINAPI threadEnds(void* value) { delete static_cast<HeldWindow*>(value); }
+
+DWORD windowSlot() {
+    static const DWORD slot = ::FlsAlloc(&threadEnds);
+    return slot;
+}
+
 std::shared_ptr<TimerWindow> TimerWindow::ofThisThread() {
-    // Let go when the thread ends.
-    thread_local std::shared_ptr<TimerWindow> window;
-    if (!window) window = std::make_shared<TimerWindow>();
-    return window;
+    const DWORD slot = windowSlot();
+    // Without a slot each timer has a window of its own, destroyed when the timer goes.
+    if (slot == FLS_OUT_OF_INDEXES) return std::make_shared<TimerWindow>();
+    auto* held = static_cast<HeldWindow*>(::FlsGetValue(slot));
+    if (!held) {
+        auto made = std::make_unique<HeldWindow>(std::make_shared<TimerWindow>());
+        if (!::FlsSetValue(slot, made.get())) return *made;
+        held = made.release();
+    }
+    return *held;
 }
 
 TimerWindow::TimerWindow() {
-    if (!registerWindowClass())
+    const ATOM windowClassAtom = windowClass();
+    if (!windowClassAtom)
         throw AutomationError(hresult::Unexpected, ascii("Cannot create the page timer"));
-    window_.reset(::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    thisModule(), nullptr));
+    window_.reset(::CreateWindowExW(0, MAKEINTATOM(windowClassAtom), L"", 0, 0, 0, 0, 0,
+                                    HWND_MESSAGE, nullptr, thisModule(), nullptr));
     if (!window_) throw AutomationError(hresult::Unexpected, ascii("Cannot create the page timer"));
     ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

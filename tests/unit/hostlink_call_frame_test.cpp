@@ -23,7 +23,11 @@ class Loopback : public forwarding::FramedHostLink {
 public:
     explicit Loopback(std::shared_ptr<HostLink> library) : library_(std::move(library)) {}
     CallSlot frameForCall() override { return CallSlot{frame_.get(), nullptr}; }
-    void exchange(Frame& frame, const char*) override { forwarding::runCall(frame, *library_); }
+    forwarding::Answer exchange(Frame& frame, const forwarding::Layout& layout,
+                                const char*) override {
+        forwarding::runCall(frame, *library_);
+        return forwarding::readAnswer(frame, layout);
+    }
     Frame& frame() { return *frame_; }
 
 private:

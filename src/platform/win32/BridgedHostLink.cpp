@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +20,6 @@
 namespace vantry {
 
 using bridge::Channel;
-using bridge::Slot;
 using bridge::SlotHeader;
 using bridge::SlotState;
 using win32::UniqueHandle;
@@ -64,6 +64,11 @@ private:
 
 std::wstring number(HANDLE handle) { return std::to_wstring(reinterpret_cast<uintptr_t>(handle)); }
 
+[[noreturn]] void channelFailed() {
+    throw AutomationError(hresult::Unexpected,
+                          ascii("Internal error (a channel of the host bridge)"));
+}
+
 }  // namespace
 
 // One started bridge: its process and the channel to it.
@@ -78,30 +83,40 @@ public:
     Channel& channel() const { return *static_cast<Channel*>(section_.view()); }
     HANDLE process() const { return process_.get(); }
     uint32_t id() const { return id_; }
+    // The call frame of an opened slot.
+    forwarding::Frame& frame(int index) const;
 
-    // A free slot, opened for the calling thread with its two events; -1 when none is free.
-    int openSlot(UniqueHandle& request, UniqueHandle& reply);
+    // A free slot below `most`, opened for the calling thread with its two events; -1 when
+    // none is free. Makes the block of frames that holds it first, when none does yet.
+    int openSlot(uint32_t most, UniqueHandle& request, UniqueHandle& reply);
     void closeSlot(int index, HANDLE request);
     // Stops the process and waits until it has ended.
     void stop();
 
 private:
+    bool makeBlock(uint32_t block);
+
     win32::SharedSection section_;
     UniqueHandle control_;
     UniqueHandle process_;
     uint32_t id_ = 0;
+    // Which slots this process has handed out, kept here and not in the section, which the
+    // bridge's host library can write.
+    std::mutex slotsMutex_;
+    std::vector<bool> taken_ = std::vector<bool>(bridge::kMostSlots);
+    std::array<std::unique_ptr<win32::SharedSection>, bridge::kMostBlocks> blocks_;
 };
 
 BridgeProcess::BridgeProcess(const std::wstring& helper) {
     if (GetFileAttributesW(helper.c_str()) == INVALID_FILE_ATTRIBUTES)
         throw AutomationError(hresult::FileNotFound, u"File not found: " + fromWide(helper));
-    if (!section_.create(sizeof(Channel)))
+    if (!section_.create(sizeof(Channel), true))
         throw AutomationError(hresult::OutOfMemory,
                               ascii("Out of memory (the host bridge's channel)"));
     Channel& c = channel();
     c.header.magic = bridge::kChannelMagic;
-    c.header.slotCount = bridge::kSlotCount;
-    c.header.slotSize = sizeof(Slot);
+    c.header.slotCount = bridge::kMostSlots;
+    c.header.blockSize = static_cast<uint32_t>(bridge::kBlockSize);
     const std::wstring worker = folderOf(modulePath(nullptr));
     const size_t n = std::min(worker.size(), bridge::kFolderChars);
     std::copy_n(worker.data(), n, c.header.workerFolder);
@@ -156,14 +171,39 @@ void BridgeProcess::stop() {
     WaitForSingleObject(process_.get(), 5000);
 }
 
-int BridgeProcess::openSlot(UniqueHandle& request, UniqueHandle& reply) {
+forwarding::Frame& BridgeProcess::frame(int index) const {
+    const auto i = static_cast<uint32_t>(index);
+    auto* block = static_cast<unsigned char*>(blocks_[i / bridge::kSlotsPerBlock]->view());
+    return *reinterpret_cast<forwarding::Frame*>(block +
+                                                 bridge::frameOffset(i % bridge::kSlotsPerBlock));
+}
+
+// A block's section is handed to the bridge by a handle made in its process; the block counts
+// once the handle is in the header, so the bridge maps it before it starts any of its slots.
+bool BridgeProcess::makeBlock(uint32_t block) {
+    auto made = std::make_unique<win32::SharedSection>();
+    HANDLE theirs = nullptr;
+    if (!made->create(bridge::kBlockSize, false) ||
+        !DuplicateHandle(GetCurrentProcess(), made->handle(), process_.get(), &theirs, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return false;
     Channel& c = channel();
-    for (uint32_t i = 0; i < bridge::kSlotCount; ++i) {
-        Slot& slot = c.slots[i];
-        auto expected = static_cast<uint32_t>(SlotState::Free);
-        if (!slot.header.state.compare_exchange_strong(expected,
-                                                       static_cast<uint32_t>(SlotState::Claimed)))
-            continue;
+    c.header.blockSections[block] = reinterpret_cast<uintptr_t>(theirs);
+    c.header.blocks.store(block + 1);
+    blocks_[block] = std::move(made);
+    return true;
+}
+
+int BridgeProcess::openSlot(uint32_t most, UniqueHandle& request, UniqueHandle& reply) {
+    std::lock_guard<std::mutex> lock(slotsMutex_);
+    Channel& c = channel();
+    for (uint32_t i = 0; i < std::min(most, bridge::kMostSlots); ++i) {
+        SlotHeader& header = c.slots[i];
+        // Free here and in the bridge: a slot closed a moment ago is free again once the
+        // bridge's thread for it has left.
+        if (taken_[i] || header.state.load() != static_cast<uint32_t>(SlotState::Free)) continue;
+        const uint32_t block = i / bridge::kSlotsPerBlock;
+        if (!blocks_[block] && !makeBlock(block)) channelFailed();
         request.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         reply.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         HANDLE theirRequest = nullptr, theirReply = nullptr;
@@ -171,18 +211,17 @@ int BridgeProcess::openSlot(UniqueHandle& request, UniqueHandle& reply) {
             !DuplicateHandle(GetCurrentProcess(), request.get(), process_.get(), &theirRequest, 0,
                              FALSE, DUPLICATE_SAME_ACCESS) ||
             !DuplicateHandle(GetCurrentProcess(), reply.get(), process_.get(), &theirReply, 0,
-                             FALSE, DUPLICATE_SAME_ACCESS)) {
-            slot.header.state.store(static_cast<uint32_t>(SlotState::Free));
-            throw AutomationError(hresult::Unexpected,
-                                  ascii("Internal error (a channel of the host bridge)"));
-        }
-        slot.header.request.store(0);
-        slot.header.reply.store(0);
-        slot.header.bridgeSleeps.store(0);
-        slot.header.callerSleeps.store(0);
-        slot.header.requestEvent = reinterpret_cast<uintptr_t>(theirRequest);
-        slot.header.replyEvent = reinterpret_cast<uintptr_t>(theirReply);
-        slot.header.state.store(static_cast<uint32_t>(SlotState::Opening));
+                             FALSE, DUPLICATE_SAME_ACCESS))
+            channelFailed();
+        taken_[i] = true;
+        header.state.store(static_cast<uint32_t>(SlotState::Claimed));
+        header.request.store(0);
+        header.reply.store(0);
+        header.bridgeSleeps.store(0);
+        header.callerSleeps.store(0);
+        header.requestEvent = reinterpret_cast<uintptr_t>(theirRequest);
+        header.replyEvent = reinterpret_cast<uintptr_t>(theirReply);
+        header.state.store(static_cast<uint32_t>(SlotState::Opening));
         SetEvent(control_.get());
         return static_cast<int>(i);
     }
@@ -190,9 +229,11 @@ int BridgeProcess::openSlot(UniqueHandle& request, UniqueHandle& reply) {
 }
 
 void BridgeProcess::closeSlot(int index, HANDLE request) {
-    SlotHeader& header = channel().slots[index].header;
+    SlotHeader& header = channel().slots[index];
     header.state.store(static_cast<uint32_t>(SlotState::Closing));
     win32::raiseCounter(header.request, header.request.load() + 1, header.bridgeSleeps, request);
+    std::lock_guard<std::mutex> lock(slotsMutex_);
+    taken_[static_cast<size_t>(index)] = false;
 }
 
 // The bridge of a process (or a test's own): the running bridge process, started when a
@@ -219,6 +260,7 @@ public:
         process->stop();
     }
     uint32_t timeoutMs() const { return options_.timeoutMs; }
+    uint32_t mostThreads() const { return options_.mostThreads; }
 
 private:
     BridgeOptions options_;
@@ -248,21 +290,20 @@ struct ThreadSlots {
                 process->closeSlot(slot.index, slot.request.get());
     }
 
-    ThreadSlot& slotFor(const std::shared_ptr<BridgeProcess>& process) {
+    // The thread's slot at `process`, opened now if it has none; null while the bridge
+    // serves `most` threads already.
+    ThreadSlot* slotFor(const std::shared_ptr<BridgeProcess>& process, uint32_t most) {
         slots.erase(std::remove_if(slots.begin(), slots.end(),
                                    [](const ThreadSlot& s) { return s.process.expired(); }),
                     slots.end());
         for (ThreadSlot& slot : slots)
-            if (slot.process.lock() == process) return slot;
+            if (slot.process.lock() == process) return &slot;
         ThreadSlot slot;
         slot.process = process;
-        slot.index = process->openSlot(slot.request, slot.reply);
-        if (slot.index < 0)
-            throw AutomationError(hresult::OutOfMemory,
-                                  ascii("Out of memory: the host bridge serves at most " +
-                                        std::to_string(bridge::kSlotCount) + " threads at once"));
+        slot.index = process->openSlot(most, slot.request, slot.reply);
+        if (slot.index < 0) return nullptr;
         slots.push_back(std::move(slot));
-        return slots.back();
+        return &slots.back();
     }
 };
 
@@ -285,6 +326,22 @@ ThreadSlots& threadSlots() {
         slots = made.release();
     }
     return *slots;
+}
+
+// The thread's slot; while every slot is held by another thread, it waits for one to be
+// given back (a thread that ends gives its slot back), up to the bridge's timeout.
+ThreadSlot& waitForSlot(const std::shared_ptr<BridgeProcess>& process, uint32_t most,
+                        uint32_t timeoutMs) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (ThreadSlot* slot = threadSlots().slotFor(process, most)) return *slot;
+        if (WaitForSingleObject(process->process(), 0) == WAIT_OBJECT_0 ||
+            GetTickCount64() - start >= timeoutMs)
+            throw AutomationError(hresult::OutOfMemory,
+                                  ascii("Out of memory: the host bridge serves at most " +
+                                        std::to_string(most) + " threads at once"));
+        Sleep(10);
+    }
 }
 
 }  // namespace
@@ -323,7 +380,7 @@ BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
     std::shared_ptr<BridgeProcess> process = bridge_->running();
     ThreadSlot* opened = nullptr;
     try {
-        opened = &threadSlots().slotFor(process);
+        opened = &waitForSlot(process, bridge_->mostThreads(), bridge_->timeoutMs());
     } catch (const AutomationError&) {
         // A bridge that ended while nobody called cannot be handed the slot's events.
         if (WaitForSingleObject(process->process(), 0) != WAIT_OBJECT_0) throw;
@@ -333,23 +390,33 @@ BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
     }
     ThreadSlot& slot = *opened;
     threadSlots().current = &slot;
-    forwarding::Frame* frame = &process->channel().slots[slot.index].frame;
+    forwarding::Frame* frame = &process->frame(slot.index);
     return CallSlot{frame, std::move(process)};  // the channel stays mapped until the call ends
 }
 
-void BridgedHostLink::exchange(forwarding::Frame&, const char* name) {
+forwarding::Answer BridgedHostLink::exchange(forwarding::Frame& frame,
+                                             const forwarding::Layout& layout, const char* name) {
     ThreadSlot& slot = *threadSlots().current;
     std::shared_ptr<BridgeProcess> process = slot.process.lock();
     if (!process) throw AutomationError(hresult::BridgeLost, ascii("The host bridge is gone"));
-    SlotHeader& header = process->channel().slots[slot.index].header;
+    SlotHeader& header = process->channel().slots[slot.index];
     const uint32_t n = ++slot.sent;
     win32::raiseCounter(header.request, n, header.bridgeSleeps, slot.request.get());
     const win32::Awaited result =
         win32::awaitCounter(header.reply, n, header.callerSleeps, slot.reply.get(),
                             process->process(), bridge_->timeoutMs());
-    if (result == win32::Awaited::Reached) return;
-    bridge_->lost(process);
     const BStr file = fromWide(hostBridgeFileName());
+    if (result == win32::Awaited::Reached) {
+        forwarding::Answer answer = forwarding::readAnswer(frame, layout);
+        if (!answer.recordsKept || answer.fault == 0 || forwarding::isCallFault(answer.fault))
+            return answer;
+        // No call raises that: the frame was written over in the bridge, which is done with.
+        bridge_->lost(process);
+        throw AutomationError(hresult::BridgeLost, u"The host bridge " + file +
+                                                       u" answered the call of " + ascii(name) +
+                                                       u" with an error no call raises");
+    }
+    bridge_->lost(process);
     if (result == win32::Awaited::Ended)
         throw AutomationError(hresult::BridgeLost, u"The host bridge " + file +
                                                        u" ended during the call of " + ascii(name));

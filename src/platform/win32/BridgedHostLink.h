@@ -1,10 +1,11 @@
 // The host library of a 64-bit process: the real library is 32-bit only, so every host call
 // is made by the host bridge, a 32-bit helper process (VantryBridge.exe) that loads it. The
-// calls go through a shared section; only the host calls cross, each as one call frame.
+// calls go through shared sections; only the host calls cross, each as one call frame.
 //
 // One bridge serves the whole process, started on first use and shared by every object; it
-// runs as the process's own identity and reaches nothing but the handles it inherits. Each
-// calling thread has its own slot, served in order by one thread of the bridge. When the
+// runs as the process's own identity and reaches nothing but the handles it is handed. Each
+// calling thread has its own slot, served in order by one thread of the bridge; a thread
+// beyond the most the bridge serves waits for a slot that another thread gives back. When the
 // bridge ends during a call, or does not answer within the timeout (and is then stopped),
 // the call raises an automation error, and the next call starts a fresh bridge.
 #pragma once
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "hostlink/FramedHostLink.h"
+#include "platform/win32/BridgeChannel.h"
 
 namespace vantry {
 
@@ -24,7 +26,8 @@ std::wstring hostBridgePath();
 
 struct BridgeOptions {
     std::wstring helper = hostBridgePath();
-    uint32_t timeoutMs = 60000;  // a call that takes longer stops the bridge
+    uint32_t timeoutMs = 60000;                 // a call that takes longer stops the bridge
+    uint32_t mostThreads = bridge::kMostSlots;  // threads served at once; more wait for a slot
 };
 
 class HostBridge;
@@ -43,7 +46,8 @@ public:
 
 protected:
     CallSlot frameForCall() override;
-    void exchange(forwarding::Frame& frame, const char* name) override;
+    forwarding::Answer exchange(forwarding::Frame& frame, const forwarding::Layout& layout,
+                                const char* name) override;
 
 private:
     std::shared_ptr<HostBridge> bridge_;

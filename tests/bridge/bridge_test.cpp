@@ -4,6 +4,8 @@
 // automation error and leaves nothing running; each calling thread has its own bridge thread.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h:
+#include <aclapi.h>
 
 #include <atomic>
 #include <chrono>
@@ -293,6 +295,61 @@ TEST(BridgeThreads, ABridgeClosedWhileThreadsHoldSlotsLeavesCleanly) {
         release = true;
         for (std::thread& thread : threads) thread.join();
     }
+}
+
+// The user this process runs as.
+std::vector<unsigned char> processUser() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    return user;
+}
+
+// What the object's access list grants, to whom: "" when it grants exactly `rights` to the
+// process's user and nothing to anyone else.
+std::string otherThanStarterOnly(HANDLE object, DWORD rights) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "no descriptor";
+    std::string wrong;
+    const std::vector<unsigned char> user = processUser();
+    PSID starter = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+    if (!dacl || dacl->AceCount != 1) {
+        wrong = "not one entry: " + std::to_string(dacl ? dacl->AceCount : -1);
+    } else {
+        void* entry = nullptr;
+        GetAce(dacl, 0, &entry);
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
+            wrong = "not an allowing entry";
+        else if (!EqualSid(reinterpret_cast<PSID>(&allowed->SidStart), starter))
+            wrong = "granted to another";
+        else if (allowed->Mask != rights)
+            wrong = "rights " + std::to_string(allowed->Mask);
+    }
+    LocalFree(descriptor);
+    return wrong;
+}
+
+// The bridge's process and the channel's sections grant access to the starting user alone, so
+// that no process of another identity can take the bridge's handles or map the channel.
+TEST(BridgeAccess, TheBridgesProcessAndSectionsAreTheStartersAlone) {
+    auto bridge = BridgedHostLink::privateBridge(BridgeOptions{});
+    BridgedHostLink link(bridge);
+    ASSERT_GT(link.GetNodeNdx(), 0);
+    HANDLE process = OpenProcess(READ_CONTROL, FALSE, BridgedHostLink::bridgeProcessId(*bridge));
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(otherThanStarterOnly(process, PROCESS_ALL_ACCESS), "");
+    CloseHandle(process);
+    const std::vector<void*> sections = BridgedHostLink::channelSections(*bridge);
+    ASSERT_GE(sections.size(), 2u);  // the control section and the first block of frames
+    for (void* section : sections) EXPECT_EQ(otherThanStarterOnly(section, SECTION_ALL_ACCESS), "");
 }
 
 TEST(BridgeMissing, AMissingHelperIsAFileNotFoundWithItsPath) {

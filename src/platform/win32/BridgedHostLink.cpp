@@ -15,6 +15,7 @@
 #include "platform/win32/ModulePath.h"
 #include "platform/win32/SharedSection.h"
 #include "platform/win32/SpinSignal.h"
+#include "platform/win32/StarterOnlyAccess.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry {
@@ -93,9 +94,14 @@ public:
     // Stops the process and waits until it has ended.
     void stop();
 
+    // The handles of the channel's sections in this process: the control section, then the
+    // blocks made so far.
+    std::vector<void*> sections();
+
 private:
     bool makeBlock(uint32_t block);
 
+    win32::StarterOnlyAccess sectionAccess_{SECTION_ALL_ACCESS};
     win32::SharedSection section_;
     UniqueHandle control_;
     UniqueHandle process_;
@@ -110,7 +116,12 @@ private:
 BridgeProcess::BridgeProcess(const std::wstring& helper) {
     if (GetFileAttributesW(helper.c_str()) == INVALID_FILE_ATTRIBUTES)
         throw AutomationError(hresult::FileNotFound, u"File not found: " + fromWide(helper));
-    if (!section_.create(sizeof(Channel), true))
+    win32::StarterOnlyAccess processAccess(PROCESS_ALL_ACCESS);
+    win32::StarterOnlyAccess threadAccess(THREAD_ALL_ACCESS);
+    if (!sectionAccess_.descriptor() || !processAccess.descriptor() || !threadAccess.descriptor())
+        throw AutomationError(hresult::Unexpected,
+                              ascii("Internal error (the host bridge's security descriptor)"));
+    if (!section_.create(sizeof(Channel), true, sectionAccess_.descriptor()))
         throw AutomationError(hresult::OutOfMemory,
                               ascii("Out of memory (the host bridge's channel)"));
     Channel& c = channel();
@@ -145,8 +156,14 @@ BridgeProcess::BridgeProcess(const std::wstring& helper) {
                         number(control_.get()) + L" " + number(self.get());
     PROCESS_INFORMATION started{};
     const DWORD flags = CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT;
-    const BOOL ok = CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
-                                   nullptr, nullptr, &startup.StartupInfo, &started);
+    // The bridge's process and thread are the starter's alone: no other identity can open them
+    // to take the channel's handles (StarterOnlyAccess.h).
+    SECURITY_ATTRIBUTES processAttributes{sizeof processAttributes, processAccess.descriptor(),
+                                          FALSE};
+    SECURITY_ATTRIBUTES threadAttributes{sizeof threadAttributes, threadAccess.descriptor(), FALSE};
+    const BOOL ok =
+        CreateProcessW(helper.c_str(), line.data(), &processAttributes, &threadAttributes, TRUE,
+                       flags, nullptr, nullptr, &startup.StartupInfo, &started);
     SetHandleInformation(section_.handle(), HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(control_.get(), HANDLE_FLAG_INHERIT, 0);
     if (!ok)
@@ -178,12 +195,20 @@ forwarding::Frame& BridgeProcess::frame(int index) const {
                                                  bridge::frameOffset(i % bridge::kSlotsPerBlock));
 }
 
+std::vector<void*> BridgeProcess::sections() {
+    std::lock_guard<std::mutex> lock(slotsMutex_);
+    std::vector<void*> handles{section_.handle()};
+    for (const auto& block : blocks_)
+        if (block) handles.push_back(block->handle());
+    return handles;
+}
+
 // A block's section is handed to the bridge by a handle made in its process; the block counts
 // once the handle is in the header, so the bridge maps it before it starts any of its slots.
 bool BridgeProcess::makeBlock(uint32_t block) {
     auto made = std::make_unique<win32::SharedSection>();
     HANDLE theirs = nullptr;
-    if (!made->create(bridge::kBlockSize, false) ||
+    if (!made->create(bridge::kBlockSize, false, sectionAccess_.descriptor()) ||
         !DuplicateHandle(GetCurrentProcess(), made->handle(), process_.get(), &theirs, 0, FALSE,
                          DUPLICATE_SAME_ACCESS))
         return false;
@@ -370,6 +395,11 @@ std::shared_ptr<HostBridge> BridgedHostLink::privateBridge(BridgeOptions options
 uint32_t BridgedHostLink::bridgeProcessId(const HostBridge& bridge) {
     auto process = bridge.current();
     return process ? process->id() : 0;
+}
+
+std::vector<void*> BridgedHostLink::channelSections(const HostBridge& bridge) {
+    auto process = bridge.current();
+    return process ? process->sections() : std::vector<void*>{};
 }
 
 BridgedHostLink::BridgedHostLink() : bridge_(processBridge()) {}

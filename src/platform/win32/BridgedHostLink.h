@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hostlink/FramedHostLink.h"
 #include "platform/win32/BridgeChannel.h"
@@ -43,6 +44,9 @@ public:
     // The process id of the bridge that now serves, or 0 when none runs.
     static uint32_t bridgeProcessId(const HostBridge& bridge);
     static std::shared_ptr<HostBridge> processBridge();
+    // The sections of the channel to the bridge that now serves, as handles of this process
+    // (the control section first); empty when none runs.
+    static std::vector<void*> channelSections(const HostBridge& bridge);
 
 protected:
     CallSlot frameForCall() override;

@@ -1,8 +1,10 @@
 #include "hostbridge/BridgeServer.h"
 
+#include "automation/AutomationError.h"
 #include "hostbridge/SearchedHostLink.h"
 #include "hostlink/CallFrame.h"
 #include "hostlink/SimulatorControls.h"
+#include "platform/win32/CallerToken.h"
 #include "platform/win32/SpinSignal.h"
 
 namespace vantry::hostbridge {
@@ -21,6 +23,21 @@ constexpr DWORD kStopMs = 2000;
 
 void* resolveControl(const char* name, void* library) {
     return static_cast<SearchedHostLink*>(library)->symbol(name);
+}
+
+// The call in the frame, under the calling thread's identity.
+void makeCall(forwarding::Frame& frame, uint64_t token, SearchedHostLink& library) {
+    const win32::CallerToken caller(token);
+    if (!caller.ok()) {
+        const BStr text =
+            ascii("Internal error (the host bridge cannot take the caller's identity)");
+        forwarding::setFault(frame, hresult::Unexpected, text.data(), text.size());
+        return;
+    }
+    if (frame.header.entry >= forwarding::kFirstControl)
+        forwarding::runControl(frame, resolveControl, &library);
+    else
+        forwarding::runCall(frame, library);
 }
 
 // One slot's calls, in order, on this thread, until the worker closes the slot or the bridge
@@ -42,10 +59,7 @@ DWORD WINAPI serve(void* param) {
                 closed = true;
                 break;
             }
-            if (served.frame->header.entry >= forwarding::kFirstControl)
-                forwarding::runControl(*served.frame, resolveControl, &library);
-            else
-                forwarding::runCall(*served.frame, library);
+            makeCall(*served.frame, slot.callToken, library);
             win32::raiseCounter(slot.reply, n, slot.callerSleeps, reply.get());
         }
     }

@@ -165,5 +165,36 @@ TEST(HostileHost, AnOverrunOfOneThreadsCallNeverChangesAnotherThreadsAnswer) {
         << std::hex << second.code << " " << second.text;
 }
 
+// The id of the calling thread's impersonation token, as the host library tells it.
+std::string threadTokenText() {
+    HANDLE token = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) return "none";
+    TOKEN_STATISTICS statistics{};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenStatistics, &statistics, sizeof statistics, &size);
+    CloseHandle(token);
+    return "token " + std::to_string(statistics.TokenId.HighPart) + ":" +
+           std::to_string(statistics.TokenId.LowPart);
+}
+
+// A call through the bridge runs under the calling thread's impersonation, as a call in
+// process does, and the bridge's thread is back to its own identity for the next call.
+TEST(BridgedIdentity, ACallRunsUnderTheCallingThreadsTokenAndOnlyThatCall) {
+    auto bridge = bridgeOfItsOwn();
+    BridgedHostLink link(bridge);
+    std::thread([&] {
+        Guarded before;
+        EXPECT_EQ(attacked(link, "identity", before).text, "none");
+        ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+        const std::string expected = threadTokenText();
+        ASSERT_NE(expected, "none");
+        Guarded during;
+        EXPECT_EQ(attacked(link, "identity", during).text, expected);
+        RevertToSelf();
+        Guarded after;
+        EXPECT_EQ(attacked(link, "identity", after).text, "none");
+    }).join();
+}
+
 }  // namespace
 }  // namespace vantry

@@ -44,6 +44,9 @@ struct alignas(64) SlotHeader {
     uint32_t reserved;
     uint64_t requestEvent;  // the bridge's handles of the slot's two events
     uint64_t replyEvent;
+    // The bridge's handle of the calling thread's impersonation token for the call under way,
+    // or 0 when the thread runs as the process: the call runs under it (CallerToken.h).
+    uint64_t callToken;
 };
 
 struct alignas(64) ChannelHeader {

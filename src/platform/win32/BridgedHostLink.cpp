@@ -12,6 +12,7 @@
 
 #include "automation/AutomationError.h"
 #include "platform/win32/BridgeChannel.h"
+#include "platform/win32/CallerToken.h"
 #include "platform/win32/ModulePath.h"
 #include "platform/win32/SharedSection.h"
 #include "platform/win32/SpinSignal.h"
@@ -430,6 +431,7 @@ forwarding::Answer BridgedHostLink::exchange(forwarding::Frame& frame,
     std::shared_ptr<BridgeProcess> process = slot.process.lock();
     if (!process) throw AutomationError(hresult::BridgeLost, ascii("The host bridge is gone"));
     SlotHeader& header = process->channel().slots[slot.index];
+    header.callToken = win32::tokenForBridge(process->process());
     const uint32_t n = ++slot.sent;
     win32::raiseCounter(header.request, n, header.bridgeSleeps, slot.request.get());
     const win32::Awaited result =

@@ -1,12 +1,13 @@
 // A host library that attacks the host bridge it runs in: each thread of the bridge does what
 // its last connect string asked ("act=NAME/N"), on its next GetLastComMsg. It writes past, before
 // and over the call's buffers and the frame's records, races the worker while it reads,
-// hangs, crashes or ends the process. Otherwise it answers "steady", so that any other answer
-// a worker reads came from an attack.
+// hangs, crashes or ends the process; or it tells which identity the call runs under.
+// Otherwise it answers "steady", so that any other answer a worker reads came from an attack.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "hostlink/CallFrame.h"
 #include "hostlink/hostlink.h"
@@ -105,6 +106,22 @@ EXPORT int16_t HOSTLINK_CALL GetLastComMsg(char* msg, int16_t* msgLen) {
                                static_cast<DWORD>(act.n)};
         CloseHandle(CreateThread(nullptr, 0, scribble, s, 0, nullptr));
         return steady(msg, msgLen);
+    }
+    if (is("identity")) {
+        // Which token the call runs under: "none", or the token's own id.
+        HANDLE token = nullptr;
+        std::string text = "none";
+        if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+            TOKEN_STATISTICS statistics{};
+            DWORD size = 0;
+            GetTokenInformation(token, TokenStatistics, &statistics, sizeof statistics, &size);
+            text = "token " + std::to_string(statistics.TokenId.HighPart) + ":" +
+                   std::to_string(statistics.TokenId.LowPart);
+            CloseHandle(token);
+        }
+        std::memcpy(msg, text.data(), text.size());
+        *msgLen = static_cast<int16_t>(text.size());
+        return 0;
     }
     if (is("hang")) Sleep(INFINITE);
     if (is("crash")) *static_cast<volatile int*>(nullptr) = 1;

@@ -26,9 +26,9 @@ void* resolveControl(const char* name, void* library) {
 }
 
 // The call in the frame, under the calling thread's identity.
-void makeCall(forwarding::Frame& frame, uint64_t token, SearchedHostLink& library) {
-    const win32::CallerToken caller(token);
-    if (!caller.ok()) {
+void makeCall(forwarding::Frame& frame, win32::CallerToken& caller, uint64_t token,
+              SearchedHostLink& library) {
+    if (!caller.take(token)) {
         const BStr text =
             ascii("Internal error (the host bridge cannot take the caller's identity)");
         forwarding::setFault(frame, hresult::Unexpected, text.data(), text.size());
@@ -51,6 +51,7 @@ DWORD WINAPI serve(void* param) {
     bool closed = false;
     {
         SearchedHostLink library(served.workerFolder);
+        win32::CallerToken caller;
         for (uint32_t n = 1;; ++n) {
             if (win32::awaitCounter(slot.request, n, slot.bridgeSleeps, request.get(), served.stop,
                                     INFINITE) != win32::Awaited::Reached)
@@ -59,7 +60,7 @@ DWORD WINAPI serve(void* param) {
                 closed = true;
                 break;
             }
-            makeCall(*served.frame, slot.callToken, library);
+            makeCall(*served.frame, caller, slot.callToken, library);
             win32::raiseCounter(slot.reply, n, slot.callerSleeps, reply.get());
         }
     }

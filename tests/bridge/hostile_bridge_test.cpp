@@ -178,21 +178,30 @@ std::string threadTokenText() {
 }
 
 // A call through the bridge runs under the calling thread's impersonation, as a call in
-// process does, and the bridge's thread is back to its own identity for the next call.
-TEST(BridgedIdentity, ACallRunsUnderTheCallingThreadsTokenAndOnlyThatCall) {
+// process does: the same token over several calls, a new one once the thread takes another,
+// and the bridge's own identity again once the thread reverts.
+TEST(BridgedIdentity, EachCallRunsUnderTheCallingThreadsTokenOfTheMoment) {
     auto bridge = bridgeOfItsOwn();
     BridgedHostLink link(bridge);
     std::thread([&] {
-        Guarded before;
-        EXPECT_EQ(attacked(link, "identity", before).text, "none");
+        auto identity = [&] {
+            Guarded buffers;
+            return attacked(link, "identity", buffers).text;
+        };
+        EXPECT_EQ(identity(), "none");
         ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
-        const std::string expected = threadTokenText();
-        ASSERT_NE(expected, "none");
-        Guarded during;
-        EXPECT_EQ(attacked(link, "identity", during).text, expected);
+        const std::string first = threadTokenText();
+        ASSERT_NE(first, "none");
+        EXPECT_EQ(identity(), first);
+        EXPECT_EQ(identity(), first);
         RevertToSelf();
-        Guarded after;
-        EXPECT_EQ(attacked(link, "identity", after).text, "none");
+        EXPECT_EQ(identity(), "none");
+        ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+        const std::string second = threadTokenText();
+        EXPECT_NE(second, first);
+        EXPECT_EQ(identity(), second);
+        RevertToSelf();
+        EXPECT_EQ(identity(), "none");
     }).join();
 }
 

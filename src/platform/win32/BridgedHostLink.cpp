@@ -304,6 +304,7 @@ struct ThreadSlot {
     uint32_t sent = 0;
     UniqueHandle request;
     UniqueHandle reply;
+    win32::CallerIdentity identity;  // which token the bridge's thread holds for this slot
 };
 
 struct ThreadSlots {
@@ -431,7 +432,7 @@ forwarding::Answer BridgedHostLink::exchange(forwarding::Frame& frame,
     std::shared_ptr<BridgeProcess> process = slot.process.lock();
     if (!process) throw AutomationError(hresult::BridgeLost, ascii("The host bridge is gone"));
     SlotHeader& header = process->channel().slots[slot.index];
-    header.callToken = win32::tokenForBridge(process->process());
+    header.callToken = slot.identity.forCall(process->process());
     const uint32_t n = ++slot.sent;
     win32::raiseCounter(header.request, n, header.bridgeSleeps, slot.request.get());
     const win32::Awaited result =
@@ -440,6 +441,7 @@ forwarding::Answer BridgedHostLink::exchange(forwarding::Frame& frame,
     const BStr file = fromWide(hostBridgeFileName());
     if (result == win32::Awaited::Reached) {
         forwarding::Answer answer = forwarding::readAnswer(frame, layout);
+        if (answer.fault != 0 || !answer.recordsKept) slot.identity.forget();
         if (!answer.recordsKept || answer.fault == 0 || forwarding::isCallFault(answer.fault))
             return answer;
         // No call raises that: the frame was written over in the bridge, which is done with.

@@ -1,8 +1,13 @@
 // A host call made by the bridge runs as the calling thread of the worker would make it in
-// process: under the thread's impersonation, when it has one. The worker hands the bridge its
-// thread's token for each call (a handle made in the bridge's process); the bridge's serving
-// thread takes it for the call and drops it after. A thread that runs as the process costs
-// one look at its token, nothing more.
+// process: under the thread's impersonation, when it has one. For each call the worker tells
+// the bridge, in the slot's header, which token that is: none, the same as the slot's last
+// call, or a new one (a handle made in the bridge's process). The bridge's serving thread
+// keeps the token it took until a call names another or none, so a thread that impersonates
+// one visitor across many calls hands it over once.
+//
+// Cost per call: a thread without a token, one look at it; with the same token as its last
+// call, the look and the token's statistics; a new token also a handle copy and the bridge's
+// token change.
 #pragma once
 
 #include <windows.h>
@@ -10,52 +15,88 @@
 #include <cstdint>
 
 #include "automation/AutomationError.h"
+#include "platform/win32/WinHandles.h"
 
 namespace vantry::win32 {
 
-// The worker's side: the calling thread's impersonation token as a handle in the bridge's
-// process (0 when the thread has none). The bridge closes it once the call is made.
-inline uint64_t tokenForBridge(HANDLE bridgeProcess) {
-    HANDLE token = nullptr;
-    // Opened as the process: a visitor's token that grants its user nothing is still passed.
-    if (!OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE, &token)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_NO_TOKEN) return 0;
-        // Making the call as the process would give it an identity the page does not have.
+constexpr uint64_t kNoToken = 0;
+constexpr uint64_t kSameToken = 1;  // never a handle: those are multiples of 4
+
+// The worker's side, one per slot: what the next call's header names.
+class CallerIdentity {
+public:
+    uint64_t forCall(HANDLE bridgeProcess) {
+        UniqueHandle token;
+        // Opened as the process: a visitor's token that grants its user nothing still passes.
+        if (!OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE,
+                             token.put())) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_NO_TOKEN) refuse(error);
+            held_ = false;
+            return kNoToken;
+        }
+        TOKEN_STATISTICS statistics{};
+        DWORD size = 0;
+        if (!GetTokenInformation(token.get(), TokenStatistics, &statistics, sizeof statistics,
+                                 &size))
+            refuse(GetLastError());
+        // The same token object: the bridge's handle sees any change made to it since.
+        if (held_ && statistics.TokenId.LowPart == id_.LowPart &&
+            statistics.TokenId.HighPart == id_.HighPart)
+            return kSameToken;
+        HANDLE theirs = nullptr;
+        // Ours is closed whether or not the copy is made.
+        if (!DuplicateHandle(GetCurrentProcess(), token.detach(), bridgeProcess, &theirs, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE))
+            refuse(GetLastError());
+        held_ = true;
+        id_ = statistics.TokenId;
+        return reinterpret_cast<uintptr_t>(theirs);
+    }
+    // After a call that failed: the bridge may not hold the token, the next call hands it again.
+    void forget() { held_ = false; }
+
+private:
+    // Making the call as the process would give it an identity the page does not have.
+    [[noreturn]] static void refuse(DWORD error) {
         throw AutomationError(static_cast<HResult>(HRESULT_FROM_WIN32(error)),
                               ascii("Cannot pass the thread's impersonation to the host bridge"));
     }
-    HANDLE theirs = nullptr;
-    // Ours is closed whether or not the copy is made.
-    const BOOL handed = DuplicateHandle(GetCurrentProcess(), token, bridgeProcess, &theirs, 0,
-                                        FALSE, DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE);
-    if (!handed)
-        throw AutomationError(static_cast<HResult>(HRESULT_FROM_WIN32(GetLastError())),
-                              ascii("Cannot pass the thread's impersonation to the host bridge"));
-    return reinterpret_cast<uintptr_t>(theirs);
-}
 
-// The bridge's side: the serving thread runs under the caller's token while this lives, and
-// goes back to the bridge's own identity after, the token closed.
+    bool held_ = false;  // the bridge's thread holds the token named `id_`
+    LUID id_{};
+};
+
+// The bridge's side, one per serving thread: the token its calls run under.
 class CallerToken {
 public:
-    explicit CallerToken(uint64_t handle)
-        : token_(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle))) {
-        if (token_) taken_ = SetThreadToken(nullptr, token_) != 0;
-    }
-    ~CallerToken() {
-        if (taken_) SetThreadToken(nullptr, nullptr);
-        if (token_) CloseHandle(token_);
-    }
+    CallerToken() = default;
+    ~CallerToken() { drop(); }
     CallerToken(const CallerToken&) = delete;
     CallerToken& operator=(const CallerToken&) = delete;
 
-    // False when the caller had a token that this thread could not take: the call is refused.
-    bool ok() const { return !token_ || taken_; }
+    // Takes what the call's header names; false when the call cannot run as its caller (a
+    // token this thread cannot take, or "the same" when none is held): it is refused.
+    bool take(uint64_t named) {
+        if (named == kSameToken) return held_ != nullptr;
+        drop();
+        if (named == kNoToken) return true;
+        held_ = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(named));
+        if (SetThreadToken(nullptr, held_)) return true;
+        CloseHandle(held_);
+        held_ = nullptr;
+        return false;
+    }
 
 private:
-    HANDLE token_;
-    bool taken_ = false;
+    void drop() {
+        if (!held_) return;
+        SetThreadToken(nullptr, nullptr);
+        CloseHandle(held_);
+        held_ = nullptr;
+    }
+
+    HANDLE held_ = nullptr;
 };
 
 }  // namespace vantry::win32

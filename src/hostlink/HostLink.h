@@ -16,6 +16,11 @@ struct HostLink {
 #define VANTRY_HOST_MEMBER(name, params, args, node) virtual int16_t name params = 0;
     VANTRY_HOST_ENTRIES(VANTRY_HOST_MEMBER)
 #undef VANTRY_HOST_MEMBER
+
+    // The calling thread enters a member call of the object (`inside`), or leaves one (back
+    // to the enclosing call, `inside`, or to none). A binding may keep what it learned of the
+    // thread (its impersonation) between the host calls of one member call, never longer.
+    virtual void memberCallChanged(bool /*inside*/) {}
 };
 
 // A host library in front of another: every call goes on unchanged to the one that `route`

@@ -179,30 +179,39 @@ std::string threadTokenText() {
 
 // A call through the bridge runs under the calling thread's impersonation, as a call in
 // process does: the same token over several calls, a new one once the thread takes another,
-// and the bridge's own identity again once the thread reverts.
+// and the bridge's own identity again once the thread reverts; whether the calls come inside
+// member calls of an object (where the token is looked at once per member call) or not.
 TEST(BridgedIdentity, EachCallRunsUnderTheCallingThreadsTokenOfTheMoment) {
-    auto bridge = bridgeOfItsOwn();
-    BridgedHostLink link(bridge);
-    std::thread([&] {
-        auto identity = [&] {
-            Guarded buffers;
-            return attacked(link, "identity", buffers).text;
-        };
-        EXPECT_EQ(identity(), "none");
-        ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
-        const std::string first = threadTokenText();
-        ASSERT_NE(first, "none");
-        EXPECT_EQ(identity(), first);
-        EXPECT_EQ(identity(), first);
-        RevertToSelf();
-        EXPECT_EQ(identity(), "none");
-        ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
-        const std::string second = threadTokenText();
-        EXPECT_NE(second, first);
-        EXPECT_EQ(identity(), second);
-        RevertToSelf();
-        EXPECT_EQ(identity(), "none");
-    }).join();
+    for (const bool inMemberCalls : {false, true}) {
+        SCOPED_TRACE(inMemberCalls ? "inside member calls" : "outside member calls");
+        auto bridge = bridgeOfItsOwn();
+        BridgedHostLink link(bridge);
+        std::thread([&] {
+            // The token the calls of one member call ran under, each call's own.
+            auto identity = [&] {
+                if (inMemberCalls) link.memberCallChanged(true);
+                Guarded first, second;
+                std::string seen = attacked(link, "identity", first).text;
+                seen += " / " + attacked(link, "identity", second).text;
+                if (inMemberCalls) link.memberCallChanged(false);
+                return seen;
+            };
+            EXPECT_EQ(identity(), "none / none");
+            ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+            const std::string first = threadTokenText();
+            ASSERT_NE(first, "none");
+            EXPECT_EQ(identity(), first + " / " + first);
+            EXPECT_EQ(identity(), first + " / " + first);
+            RevertToSelf();
+            EXPECT_EQ(identity(), "none / none");
+            ASSERT_TRUE(ImpersonateSelf(SecurityImpersonation));
+            const std::string second = threadTokenText();
+            EXPECT_NE(second, first);
+            EXPECT_EQ(identity(), second + " / " + second);
+            RevertToSelf();
+            EXPECT_EQ(identity(), "none / none");
+        }).join();
+    }
 }
 
 }  // namespace

@@ -310,6 +310,8 @@ struct ThreadSlot {
 struct ThreadSlots {
     std::vector<ThreadSlot> slots;
     ThreadSlot* current = nullptr;  // the slot of the call under way
+    win32::TokenLook look;          // the thread's token, as its member call last saw it
+    uint64_t memberCalls = 0;       // member calls entered and left, for `look`
 
     ~ThreadSlots() {
         for (ThreadSlot& slot : slots)
@@ -408,6 +410,16 @@ BridgedHostLink::BridgedHostLink() : bridge_(processBridge()) {}
 BridgedHostLink::BridgedHostLink(std::shared_ptr<HostBridge> bridge) : bridge_(std::move(bridge)) {}
 BridgedHostLink::~BridgedHostLink() = default;
 
+void BridgedHostLink::memberCallChanged(bool inside) {
+    try {
+        ThreadSlots& slots = threadSlots();
+        // Every change begins a new span: a look made before it is not taken for one after it.
+        slots.look.memberCall = inside ? ++slots.memberCalls : 0;
+    } catch (const AutomationError&) {
+        // The thread has no slots, so no look to keep either; its next host call fails.
+    }
+}
+
 BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
     std::shared_ptr<BridgeProcess> process = bridge_->running();
     ThreadSlot* opened = nullptr;
@@ -432,7 +444,7 @@ forwarding::Answer BridgedHostLink::exchange(forwarding::Frame& frame,
     std::shared_ptr<BridgeProcess> process = slot.process.lock();
     if (!process) throw AutomationError(hresult::BridgeLost, ascii("The host bridge is gone"));
     SlotHeader& header = process->channel().slots[slot.index];
-    header.callToken = slot.identity.forCall(process->process());
+    header.callToken = slot.identity.forCall(process->process(), threadSlots().look);
     const uint32_t n = ++slot.sent;
     win32::raiseCounter(header.request, n, header.bridgeSleeps, slot.request.get());
     const win32::Awaited result =

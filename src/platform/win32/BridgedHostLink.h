@@ -48,6 +48,9 @@ public:
     // (the control section first); empty when none runs.
     static std::vector<void*> channelSections(const HostBridge& bridge);
 
+    // The thread's token is looked at once per member call, not once per host call.
+    void memberCallChanged(bool inside) override;
+
 protected:
     CallSlot frameForCall() override;
     forwarding::Answer exchange(forwarding::Frame& frame, const forwarding::Layout& layout,

@@ -5,9 +5,9 @@
 // keeps the token it took until a call names another or none, so a thread that impersonates
 // one visitor across many calls hands it over once.
 //
-// Cost per call: a thread without a token, one look at it; with the same token as its last
-// call, the look and the token's statistics; a new token also a handle copy and the bridge's
-// token change.
+// Cost: the thread's token is looked at once per member call of the object (at its first host
+// call; and for every host call made outside a member call); a new token costs a handle copy
+// and the bridge's token change besides.
 #pragma once
 
 #include <windows.h>
@@ -22,16 +22,34 @@ namespace vantry::win32 {
 constexpr uint64_t kNoToken = 0;
 constexpr uint64_t kSameToken = 1;  // never a handle: those are multiples of 4
 
+// What the calling thread's last look at its token found, and when: it holds for the rest of
+// the member call it was made in (nothing but the component runs on the thread meanwhile, so
+// the token cannot change), never after.
+struct TokenLook {
+    uint64_t memberCall = 0;  // the member call under way; 0: none
+    uint64_t lookedIn = 0;    // the member call the look was made in; 0: none
+    bool impersonating = false;
+    LUID id{};  // the token's own id, when impersonating
+};
+
 // The worker's side, one per slot: what the next call's header names.
 class CallerIdentity {
 public:
-    uint64_t forCall(HANDLE bridgeProcess) {
+    uint64_t forCall(HANDLE bridgeProcess, TokenLook& look) {
+        const bool known = look.memberCall != 0 && look.lookedIn == look.memberCall;
+        if (known && !look.impersonating) {
+            held_ = false;
+            return kNoToken;
+        }
+        if (known && held_ && same(look.id, id_)) return kSameToken;
         UniqueHandle token;
+        look.lookedIn = look.memberCall;
+        look.impersonating = false;
         // Opened as the process: a visitor's token that grants its user nothing still passes.
         if (!OpenThreadToken(GetCurrentThread(), TOKEN_IMPERSONATE | TOKEN_QUERY, TRUE,
                              token.put())) {
             const DWORD error = GetLastError();
-            if (error != ERROR_NO_TOKEN) refuse(error);
+            if (error != ERROR_NO_TOKEN) refuse(look, error);
             held_ = false;
             return kNoToken;
         }
@@ -39,16 +57,16 @@ public:
         DWORD size = 0;
         if (!GetTokenInformation(token.get(), TokenStatistics, &statistics, sizeof statistics,
                                  &size))
-            refuse(GetLastError());
+            refuse(look, GetLastError());
+        look.impersonating = true;
+        look.id = statistics.TokenId;
         // The same token object: the bridge's handle sees any change made to it since.
-        if (held_ && statistics.TokenId.LowPart == id_.LowPart &&
-            statistics.TokenId.HighPart == id_.HighPart)
-            return kSameToken;
+        if (held_ && same(statistics.TokenId, id_)) return kSameToken;
         HANDLE theirs = nullptr;
         // Ours is closed whether or not the copy is made.
         if (!DuplicateHandle(GetCurrentProcess(), token.detach(), bridgeProcess, &theirs, 0, FALSE,
                              DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE))
-            refuse(GetLastError());
+            refuse(look, GetLastError());
         held_ = true;
         id_ = statistics.TokenId;
         return reinterpret_cast<uintptr_t>(theirs);
@@ -57,8 +75,12 @@ public:
     void forget() { held_ = false; }
 
 private:
+    static bool same(const LUID& a, const LUID& b) {
+        return a.LowPart == b.LowPart && a.HighPart == b.HighPart;
+    }
     // Making the call as the process would give it an identity the page does not have.
-    [[noreturn]] static void refuse(DWORD error) {
+    [[noreturn]] static void refuse(TokenLook& look, DWORD error) {
+        look.lookedIn = 0;
         throw AutomationError(static_cast<HResult>(HRESULT_FROM_WIN32(error)),
                               ascii("Cannot pass the thread's impersonation to the host bridge"));
     }

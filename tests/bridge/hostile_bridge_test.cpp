@@ -67,8 +67,13 @@ Outcome attacked(BridgedHostLink& link, const std::string& act, Guarded& buffers
     }
 }
 
-std::shared_ptr<HostBridge> bridgeOfItsOwn() {
-    return BridgedHostLink::privateBridge(BridgeOptions{hostBridgePath(), 3000});
+// A bridge of its own; a call it does not answer within `timeoutMs` stops it.
+std::shared_ptr<HostBridge> bridgeOfItsOwn(uint32_t timeoutMs = 30000) {
+    return BridgedHostLink::privateBridge(BridgeOptions{hostBridgePath(), timeoutMs});
+}
+
+bool isAnAnswer(HResult code) {
+    return code == 0 || code == hresult::BufferOverrun || code == hresult::BridgeLost;
 }
 
 TEST(HostileHost, EveryAttackOnACallGivesItsErrorAndLeavesTheWorkerWhole) {
@@ -102,8 +107,11 @@ TEST(HostileHost, EveryAttackOnACallGivesItsErrorAndLeavesTheWorkerWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.act);
-        auto bridge = bridgeOfItsOwn();
+        const bool hangs = std::string(c.act) == "hang";
+        auto bridge = bridgeOfItsOwn(hangs ? 3000 : 30000);
         BridgedHostLink link(bridge);
+        Guarded started;  // the bridge runs before the timeout counts
+        ASSERT_EQ(attacked(link, "steady", started).text, "steady");
         Guarded buffers;
         const Outcome outcome = attacked(link, c.act, buffers);
         EXPECT_EQ(outcome.code, c.code) << outcome.text;
@@ -120,19 +128,23 @@ TEST(HostileHost, EveryAttackOnACallGivesItsErrorAndLeavesTheWorkerWhole) {
 TEST(HostileHost, ALibraryRacingTheWorkerOverTheFrameNeverGetsOutsideItsBuffers) {
     auto bridge = bridgeOfItsOwn();
     BridgedHostLink link(bridge);
-    int answered = 0;
     for (int round = 0; round < 40; ++round) {
         Guarded buffers;
         const Outcome outcome = attacked(link, "race/30", buffers);
         ASSERT_TRUE(buffers.untouchedAround()) << "round " << round;
-        ASSERT_TRUE(outcome.code == 0 || outcome.code == hresult::BufferOverrun ||
-                    outcome.code == hresult::BridgeLost)
+        ASSERT_TRUE(isAnAnswer(outcome.code))
             << "round " << round << ": " << std::hex << outcome.code << " " << outcome.text;
-        if (outcome.code == 0) ++answered;
     }
-    Sleep(100);  // the last scribbler is done
-    Guarded next;
-    EXPECT_EQ(attacked(link, "steady", next).text, "steady");
+    // Once the last scribbler is done, the object's calls answer again.
+    Outcome last;
+    for (int attempt = 0; attempt < 100 && last.text != "steady"; ++attempt) {
+        Sleep(50);
+        Guarded next;
+        last = attacked(link, "steady", next);
+        ASSERT_TRUE(isAnAnswer(last.code)) << std::hex << last.code << " " << last.text;
+        ASSERT_TRUE(next.untouchedAround());
+    }
+    EXPECT_EQ(last.text, "steady");
 }
 
 // One thread's call writes far past its buffer while another thread's call is under way: the

@@ -29,10 +29,10 @@ int64_t numberOf(const Plan& plan, const Arg* args, int16_t index) {
     return n;
 }
 
-// The same, read from the frame after the call.
-int64_t numberInFrame(const Frame& frame, const Plan& plan, int16_t index) {
+// The same, read from the frame after the call, at the place the caller put it.
+int64_t numberInFrame(const Frame& frame, const Plan& plan, const Layout& layout, int16_t index) {
     const Part& part = plan.parts[static_cast<size_t>(index)];
-    const PartRecord& record = frame.header.parts[index];
+    const PartRecord& record = layout.parts[static_cast<size_t>(index)];
     if (part.way == Way::Value) return record.number;
     if (record.offset == kNoBuffer || record.bytes < part.elementSize) return 0;
     if (part.elementSize == sizeof(int16_t)) {
@@ -62,10 +62,11 @@ void setFault(Frame& frame, int32_t code, const char16_t* text, size_t length) {
     frame.header.faultLength = static_cast<uint32_t>(n);
 }
 
-bool fits(const Frame& frame, const Plan& plan) {
+bool readCall(const Frame& frame, const Plan& plan, Layout& layout) {
+    std::memcpy(layout.parts.data(), frame.header.parts, sizeof frame.header.parts);
     for (size_t i = 0; i < plan.count; ++i) {
         const Part& part = plan.parts[i];
-        const PartRecord& record = frame.header.parts[i];
+        const PartRecord& record = layout.parts[i];
         if (part.way == Way::Value || record.offset == kNoBuffer) continue;
         if (record.bytes > part.largest() || record.offset > kFrameData ||
             roomOf(record.bytes) > kFrameData - record.offset || record.offset % 8 != 0)
@@ -74,17 +75,19 @@ bool fits(const Frame& frame, const Plan& plan) {
     return true;
 }
 
-void setGuards(Frame& frame, const Plan& plan, const GuardValue& value) {
+void setGuards(Frame& frame, const Plan& plan, const Layout& layout, const GuardValue& value) {
     for (size_t i = 0; i < plan.count; ++i) {
-        const PartRecord& record = frame.header.parts[i];
+        const PartRecord& record = layout.parts[i];
         if (plan.parts[i].way == Way::Value || record.offset == kNoBuffer) continue;
+        if (plan.parts[i].way == Way::Out) std::memset(frame.data + record.offset, 0, record.bytes);
         std::memcpy(frame.data + record.offset + record.bytes, value.data(), value.size());
     }
 }
 
-bool guardsIntact(const Frame& frame, const Plan& plan, const GuardValue& value) {
+bool guardsIntact(const Frame& frame, const Plan& plan, const Layout& layout,
+                  const GuardValue& value) {
     for (size_t i = 0; i < plan.count; ++i) {
-        const PartRecord& record = frame.header.parts[i];
+        const PartRecord& record = layout.parts[i];
         if (plan.parts[i].way == Way::Value || record.offset == kNoBuffer) continue;
         if (std::memcmp(frame.data + record.offset + record.bytes, value.data(), value.size()) != 0)
             return false;
@@ -107,13 +110,22 @@ const GuardValue& threadGuard() {
     return value;
 }
 
+// Whether the frame's records are still the call's: a library that wrote before its first
+// buffer reaches them.
+bool recordsIntact(const Frame& frame, uint32_t entry, const Layout& layout) {
+    const FrameHeader& header = frame.header;
+    return header.entry == entry && header.fault == 0 && header.faultLength == 0 &&
+           std::memcmp(header.parts, layout.parts.data(), sizeof header.parts) == 0;
+}
+
 // The frame's arguments as the library's parameters take them.
 struct Arguments {
     Frame& frame;
+    const Layout& layout;
 
     template <typename P>
     P as(size_t i) const {
-        return argumentAt<P>(frame, i);
+        return argumentAt<P>(frame, layout, i);
     }
 };
 
@@ -139,51 +151,79 @@ static_assert(std::size(kCalls) == kEntryCount);
 
 }  // namespace
 
-void putCall(Frame& frame, Entry entry, const Arg* args) {
-    putCall(frame, static_cast<uint32_t>(entry), planOf(entry), args);
+Layout putCall(Frame& frame, Entry entry, const Arg* args) {
+    return putCall(frame, static_cast<uint32_t>(entry), planOf(entry), args);
 }
 
-void putCall(Frame& frame, uint32_t id, const Plan& plan, const Arg* args) {
+Layout putCall(Frame& frame, uint32_t id, const Plan& plan, const Arg* args) {
     FrameHeader& header = frame.header;
     header.result = 0;
     header.entry = id;
     header.status = 0;
     header.fault = 0;
     header.faultLength = 0;
+    Layout layout;
+    layout.entry = id;
     size_t offset = 0;
     for (size_t i = 0; i < plan.count; ++i) {
         const Part& part = plan.parts[i];
-        PartRecord& record = header.parts[i];
+        PartRecord& record = layout.parts[i];
         record = PartRecord{args[i].number, kNoBuffer, 0};
-        if (part.way == Way::Value || !args[i].pointer) continue;
-        int32_t count = part.capacity;
-        if (part.countBy == Part::kZeroEnded)
-            count = static_cast<int32_t>(strnlen(static_cast<const char*>(args[i].pointer),
-                                                 static_cast<size_t>(part.capacity)));
-        else if (part.countBy >= 0)
-            count = clampedCount(numberOf(plan, args, part.countBy), part);
-        const size_t bytes = part.bytes(count);
-        record.offset = static_cast<uint32_t>(offset);
-        record.bytes = static_cast<uint32_t>(bytes);
-        if (part.countBy == Part::kZeroEnded) {
-            std::memcpy(frame.data + offset, args[i].pointer, static_cast<size_t>(count));
-            frame.data[offset + static_cast<size_t>(count)] = 0;
-        } else if (part.way != Way::Out) {
-            std::memcpy(frame.data + offset, args[i].pointer, bytes);
+        if (part.way != Way::Value && args[i].pointer) {
+            int32_t count = part.capacity;
+            if (part.countBy == Part::kZeroEnded)
+                count = static_cast<int32_t>(strnlen(static_cast<const char*>(args[i].pointer),
+                                                     static_cast<size_t>(part.capacity)));
+            else if (part.countBy >= 0)
+                count = clampedCount(numberOf(plan, args, part.countBy), part);
+            const size_t bytes = part.bytes(count);
+            record.offset = static_cast<uint32_t>(offset);
+            record.bytes = static_cast<uint32_t>(bytes);
+            if (part.countBy == Part::kZeroEnded) {
+                std::memcpy(frame.data + offset, args[i].pointer, static_cast<size_t>(count));
+                frame.data[offset + static_cast<size_t>(count)] = 0;
+            } else if (part.way != Way::Out) {
+                std::memcpy(frame.data + offset, args[i].pointer, bytes);
+            }
+            offset += roomOf(bytes);
         }
-        offset += roomOf(bytes);
     }
+    // All of them, the unused ones zero: the answer is checked against every record.
+    std::memcpy(header.parts, layout.parts.data(), sizeof header.parts);
+    return layout;
 }
 
-void takeParts(const Frame& frame, const Plan& plan, const Arg* args) {
-    const FrameHeader& header = frame.header;
-    if (header.fault != 0) {
-        const size_t n = std::min<size_t>(header.faultLength, kFaultText);
-        throw AutomationError(header.fault, BStr(header.faultText, n));
-    }
+Answer readAnswer(const Frame& frame, const Layout& layout) {
+    FrameHeader header;
+    std::memcpy(&header, &frame.header, sizeof header);
+    Answer answer;
+    answer.recordsKept = header.entry == layout.entry &&
+                         std::memcmp(header.parts, layout.parts.data(), sizeof header.parts) == 0;
+    answer.result = header.result;
+    answer.status = header.status;
+    answer.fault = header.fault;
+    if (answer.fault != 0)
+        answer.faultText.assign(header.faultText, std::min<size_t>(header.faultLength, kFaultText));
+    return answer;
+}
+
+bool isCallFault(int32_t code) {
+    for (const HResult known : {hresult::BufferOverrun, hresult::Unexpected, hresult::OutOfMemory,
+                                hresult::FileNotFound, hresult::EntryPointNotFound})
+        if (code == known) return true;
+    return false;
+}
+
+void takeParts(const Frame& frame, const Plan& plan, const Arg* args, const Layout& layout,
+               const Answer& answer) {
+    if (!answer.recordsKept)
+        throw AutomationError(
+            hresult::BufferOverrun,
+            ascii(std::string("hostlink wrote over the call's records in ") + plan.name));
+    if (answer.fault != 0) throw AutomationError(answer.fault, answer.faultText);
     for (size_t i = 0; i < plan.count; ++i) {
         const Part& part = plan.parts[i];
-        const PartRecord& record = header.parts[i];
+        const PartRecord& record = layout.parts[i];
         if (part.way == Way::Value || part.way == Way::In || !args[i].pointer ||
             record.offset == kNoBuffer)
             continue;
@@ -191,41 +231,42 @@ void takeParts(const Frame& frame, const Plan& plan, const Arg* args) {
         if (part.backBy >= 0) {
             const auto went = static_cast<int64_t>(bytes / part.elementSize) - part.extra;
             const int64_t filled =
-                std::clamp<int64_t>(numberInFrame(frame, plan, part.backBy), 0, went);
+                std::clamp<int64_t>(numberInFrame(frame, plan, layout, part.backBy), 0, went);
             bytes = part.bytes(static_cast<int32_t>(filled));
         }
         std::memcpy(args[i].pointer, frame.data + record.offset, bytes);
     }
 }
 
-int16_t takeResult(const Frame& frame, Entry entry, const Arg* args) {
-    takeParts(frame, planOf(entry), args);
-    return frame.header.status;
+int16_t takeResult(const Frame& frame, Entry entry, const Arg* args, const Layout& layout,
+                   const Answer& answer) {
+    takeParts(frame, planOf(entry), args, layout, answer);
+    return answer.status;
 }
 
 void runCall(Frame& frame, HostLink& library) noexcept {
-    FrameHeader& header = frame.header;
-    header.fault = 0;
-    header.faultLength = 0;
+    const uint32_t entry = frame.header.entry;  // read once: the frame is shared
+    frame.header.fault = 0;
+    frame.header.faultLength = 0;
     try {
-        if (header.entry >= kEntryCount || !fits(frame, kPlans[header.entry])) {
+        Layout layout;
+        if (entry >= kEntryCount || !readCall(frame, kPlans[entry], layout)) {
             setFault(frame, hresult::Unexpected,
                      ascii("The host bridge was handed a call it cannot make"));
             return;
         }
-        const Plan& plan = kPlans[header.entry];
-        for (size_t i = 0; i < plan.count; ++i) {
-            const PartRecord& record = header.parts[i];
-            if (plan.parts[i].way == Way::Out && record.offset != kNoBuffer)
-                std::memset(frame.data + record.offset, 0, record.bytes);
-        }
+        const Plan& plan = kPlans[entry];
         const GuardValue& guard = threadGuard();
-        setGuards(frame, plan, guard);
-        header.status = kCalls[header.entry](library, Arguments{frame});
-        header.result = header.status;
-        if (!guardsIntact(frame, plan, guard))
+        setGuards(frame, plan, layout, guard);
+        const int16_t status = kCalls[entry](library, Arguments{frame, layout});
+        frame.header.status = status;
+        frame.header.result = status;
+        if (!guardsIntact(frame, plan, layout, guard))
             setFault(frame, hresult::BufferOverrun,
                      ascii(std::string("hostlink wrote past a buffer in ") + plan.name));
+        else if (!recordsIntact(frame, entry, layout))
+            setFault(frame, hresult::BufferOverrun,
+                     ascii(std::string("hostlink wrote over the call's records in ") + plan.name));
     } catch (const AutomationError& error) {
         setFault(frame, error.code(), error.description());
     } catch (const std::bad_alloc&) {

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "automation/BStr.h"
 #include "hostlink/BufferGuard.h"
 #include "hostlink/HostCallParts.h"
 #include "hostlink/HostLink.h"
@@ -100,25 +101,59 @@ struct alignas(8) Frame {
 };
 static_assert(offsetof(Frame, data) % 8 == 0);
 
+// Where each part of a call lies in the frame's data, as one side settled it: the caller when
+// it packs the call, the library's side once it has checked the frame. Each side keeps it in its
+// own memory, so nothing the other process writes into the shared frame afterwards can move a
+// buffer, grow it or point it elsewhere.
+struct Layout {
+    uint32_t entry = 0;
+    std::array<PartRecord, kMostParts> parts{};
+};
+
+// What the library's side answered, copied out of the frame once, so that it cannot change
+// between being checked and being used.
+struct Answer {
+    int64_t result = 0;
+    int16_t status = 0;
+    int32_t fault = 0;
+    BStr faultText;
+    bool recordsKept = true;  // the frame still names the call and its parts as the caller did
+};
+
 // ---- the caller's side ----
 
 // Writes the call: numbers, and the bytes of every pointer that the library reads. Counts
-// are clamped to each part's capacity.
-void putCall(Frame& frame, Entry entry, const Arg* args);
-void putCall(Frame& frame, uint32_t id, const Plan& plan, const Arg* args);
-// Copies back what the library filled into the caller's buffers, each no more than went over
-// and no more than the count the library set for it. Raises the call's automation error when
-// it raised one; otherwise returns the library's status.
-int16_t takeResult(const Frame& frame, Entry entry, const Arg* args);
-void takeParts(const Frame& frame, const Plan& plan, const Arg* args);
+// are clamped to each part's capacity. The layout is the caller's record of where it put
+// each part, the only one it reads back by.
+Layout putCall(Frame& frame, Entry entry, const Arg* args);
+Layout putCall(Frame& frame, uint32_t id, const Plan& plan, const Arg* args);
+// The answer in the frame, read once; its fault text clamped to its field. The library's side
+// leaves the call's records as they came, so records that changed were written over there.
+Answer readAnswer(const Frame& frame, const Layout& layout);
+// Whether `code` is one that the library's side raises (the library's own, a refused call, an
+// overrun, running out of memory); any other comes from a frame that was written over.
+bool isCallFault(int32_t code);
+// Raises the overrun error (49) when the call's records were written over, or else the
+// answer's automation error, if it has one. Then copies back what the library
+// filled into the caller's buffers, by the caller's layout: each no more than went over and
+// no more than the count the library set for it (clamped to what went).
+void takeParts(const Frame& frame, const Plan& plan, const Arg* args, const Layout& layout,
+               const Answer& answer);
+// The same for an entry point: the library's status.
+int16_t takeResult(const Frame& frame, Entry entry, const Arg* args, const Layout& layout,
+                   const Answer& answer);
 
 // ---- the library's side ----
 
-// Argument `i` of the frame as the library's parameter of type P takes it: a pointer into the
+// Reads the frame's parts once into `layout` and tells whether they all lie inside its data,
+// each on an 8-byte boundary within its plan's largest size.
+bool readCall(const Frame& frame, const Plan& plan, Layout& layout);
+
+// Argument `i` of the call as the library's parameter of type P takes it: a pointer into the
 // frame's data (null for a null pointer), or the number.
 template <typename P>
-P argumentAt(Frame& frame, size_t i) {
-    const PartRecord& record = frame.header.parts[i];
+P argumentAt(Frame& frame, const Layout& layout, size_t i) {
+    const PartRecord& record = layout.parts[i];
     if constexpr (std::is_pointer_v<P>) {
         if (record.offset == kNoBuffer) return nullptr;
         return reinterpret_cast<P>(frame.data + record.offset);
@@ -127,11 +162,11 @@ P argumentAt(Frame& frame, size_t i) {
     }
 }
 
-// Whether the frame's parts all lie inside its data, each within its plan's largest size.
-bool fits(const Frame& frame, const Plan& plan);
-// Sets the guard behind every buffer of the frame, and tells whether they are all intact.
-void setGuards(Frame& frame, const Plan& plan, const GuardValue& value);
-bool guardsIntact(const Frame& frame, const Plan& plan, const GuardValue& value);
+// Clears the call's out buffers and sets the guard behind every buffer; tells afterwards
+// whether they are all intact.
+void setGuards(Frame& frame, const Plan& plan, const Layout& layout, const GuardValue& value);
+bool guardsIntact(const Frame& frame, const Plan& plan, const Layout& layout,
+                  const GuardValue& value);
 void setFault(Frame& frame, int32_t code, const char16_t* text, size_t length);
 
 // Makes the call on the frame's buffers; the library's status, or its automation error, goes

@@ -25,10 +25,10 @@ public:
     int64_t control(Control which, const Arg* args) {
         const CallSlot slot = frameForCall();
         const Plan& plan = planOf(which);
-        putCall(*slot.frame, frameId(which), plan, args);
-        exchange(*slot.frame, plan.name);
-        takeParts(*slot.frame, plan, args);
-        return slot.frame->header.result;
+        const Layout layout = putCall(*slot.frame, frameId(which), plan, args);
+        const Answer answer = exchange(*slot.frame, layout, plan.name);
+        takeParts(*slot.frame, plan, args, layout, answer);
+        return answer.result;
     }
 
 protected:
@@ -40,18 +40,19 @@ protected:
     };
     // The calling thread's frame; may raise an automation error (no way to the library).
     virtual CallSlot frameForCall() = 0;
-    // Has the other side make the call in `frame` (of the entry point or control `name`);
-    // raises an automation error when it cannot.
-    virtual void exchange(Frame& frame, const char* name) = 0;
+    // Has the other side make the call in `frame` (of the entry point or control `name`, put
+    // there by `layout`) and reads its answer once (readAnswer); raises an automation error
+    // when it cannot.
+    virtual Answer exchange(Frame& frame, const Layout& layout, const char* name) = 0;
 
 private:
     template <typename Tuple>
     int16_t framed(Entry entry, const Tuple& values) {
         auto args = argsOf(values);
         const CallSlot slot = frameForCall();
-        putCall(*slot.frame, entry, args.data());
-        exchange(*slot.frame, planOf(entry).name);
-        return takeResult(*slot.frame, entry, args.data());
+        const Layout layout = putCall(*slot.frame, entry, args.data());
+        const Answer answer = exchange(*slot.frame, layout, planOf(entry).name);
+        return takeResult(*slot.frame, entry, args.data(), layout, answer);
     }
 };
 

@@ -40,6 +40,7 @@ unsigned char* GuardedHostLink::bindCallBlock(unsigned char* block) {
     unsigned char* const before = callBlock_;
     callBlock_ = block;
     for (size_t offset : callGuards_) std::memcpy(block + offset, value_.data(), kGuardSize);
+    library_->memberCallChanged(true);
     return before;
 }
 

@@ -30,7 +30,10 @@ public:
     // it ends. The enclosing call's guards are not set again: a write past its buffers made
     // before the inner call began is still found when its host call returns.
     unsigned char* bindCallBlock(unsigned char* block);
-    void restoreCallBlock(unsigned char* block) { callBlock_ = block; }
+    void restoreCallBlock(unsigned char* block) {
+        callBlock_ = block;
+        library_->memberCallChanged(block != nullptr);
+    }
 
     VANTRY_HOST_ENTRIES(VANTRY_HOST_OVERRIDE)
     uint32_t generation() override { return library_->generation(); }

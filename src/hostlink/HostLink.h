@@ -26,6 +26,10 @@ struct HostLink {
     // would make them on another incarnation refuses them instead. Returns the expectation it
     // replaces, for the caller to put back.
     virtual uint32_t expectGeneration(uint32_t /*generation*/) { return 0; }
+    // The calling thread enters a member call of the object (`inside`), or leaves one (back
+    // to the enclosing call, `inside`, or to none). A binding may keep what it learned of the
+    // thread (its impersonation) between the host calls of one member call, never longer.
+    virtual void memberCallChanged(bool /*inside*/) {}
 };
 
 // A host library in front of another: every call goes on unchanged to the one that `route`

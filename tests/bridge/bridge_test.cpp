@@ -4,10 +4,13 @@
 // automation error and leaves nothing running; each calling thread has its own bridge thread.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h:
+#include <aclapi.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,7 +70,9 @@ TEST(BridgedPage, APageThroughTheBridgeReadsWhatAnotherClientOfThePlantReads) {
     int32_t mode = 81;
     char msg[141] = {};
     int16_t msgLen = 0;
-    ASSERT_EQ(other.hciintr(copy.data(), static_cast<int32_t>(copy.size()), &mode, msg, &msgLen, node), 0);
+    ASSERT_EQ(
+        other.hciintr(copy.data(), static_cast<int32_t>(copy.size()), &mode, msg, &msgLen, node),
+        0);
     std::string name = "FIC101.DESC";
     int16_t nameLen = static_cast<int16_t>(name.size());
     char nameMsg[256] = {};
@@ -83,7 +88,8 @@ TEST(BridgedPage, APageThroughTheBridgeReadsWhatAnotherClientOfThePlantReads) {
     int16_t handle = 1, status = 0, returned = 0, length = 0;
     int32_t bufSize = 600;
     char values[601] = {};
-    ASSERT_EQ(other.hcgetas(&count, &bufSize, &handle, &status, &returned, values, &length, node), 0);
+    ASSERT_EQ(other.hcgetas(&count, &bufSize, &handle, &status, &returned, values, &length, node),
+              0);
     ASSERT_EQ(returned, 1);
     EXPECT_EQ(std::string(values, static_cast<size_t>(length)), narrow(desc));
     EXPECT_EQ(db.PutTag(u"MAN", 3, page).substr(0, 1) == u"%", false);
@@ -112,7 +118,8 @@ TEST(BridgeLoss, AHelperKilledDuringACallGivesTheErrorAndTheNextObjectGetsAFresh
     CloseHandle(process);
     caller.join();
     EXPECT_EQ(error.code(), hresult::BridgeLost);
-    EXPECT_EQ(narrow(error.description()), "The host bridge VantryBridge.exe ended during the call of HSleep");
+    EXPECT_EQ(narrow(error.description()),
+              "The host bridge VantryBridge.exe ended during the call of HSleep");
     EXPECT_EQ(BridgedHostLink::bridgeProcessId(*bridge), 0u);
 
     // The next object starts a fresh bridge; the old one is gone.
@@ -186,7 +193,7 @@ TEST(BridgeThreads, EachCallingThreadHasItsOwnThreadInTheBridge) {
             BridgedHostLink link(bridge);
             for (int round = 0; round < 100; ++round) {
                 const int32_t node = 30000 + t * 1000 + round;  // never handed out
-                link.hctintr(node);                           // fails, leaving this thread's message
+                link.hctintr(node);  // fails, leaving this thread's message
                 char msg[1001] = {};
                 int16_t msgLen = 0;
                 link.GetLastComMsg(msg, &msgLen);
@@ -214,6 +221,135 @@ TEST(BridgeThreads, AnEndedThreadGivesItsSlotBack) {
         }).join();
     }
     EXPECT_EQ(failed, 0) << firstError;
+}
+
+// A web server's pool calls from a few hundred threads at once, each keeping its slot: past one
+// block of slots the bridge gets more, and every call answers.
+TEST(BridgeThreads, AFewHundredThreadsCallingAtOnceAllGetTheirCallsThrough) {
+    auto bridge = BridgedHostLink::privateBridge(BridgeOptions{});
+    constexpr int kThreads = 300;
+    std::atomic<int> failed{0}, done{0};
+    std::string firstError;
+    std::mutex errorMutex;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            BridgedHostLink link(bridge);
+            const AutomationError error = errorOf([&] { link.GetNodeNdx(); });
+            if (error.code() != 0 && failed++ == 0) {
+                std::lock_guard<std::mutex> lock(errorMutex);
+                firstError = narrow(error.description());
+            }
+            ++done;
+            // Every thread holds its slot until all have called.
+            while (done < kThreads) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failed, 0) << firstError;
+}
+
+// A thread beyond the most the bridge serves waits until another thread gives its slot back.
+TEST(BridgeThreads, AThreadBeyondTheSlotsWaitsForOne) {
+    BridgeOptions options;
+    options.mostThreads = 3;
+    auto bridge = BridgedHostLink::privateBridge(options);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 12; ++t) {
+        threads.emplace_back([&] {
+            BridgedHostLink link(bridge);
+            if (errorOf([&] { pause(link, 50); }).code() != 0) ++failed;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failed, 0);
+}
+
+// A bridge whose worker is done with it leaves cleanly while the worker's threads still hold
+// their slots: its threads stop before the channel is unmapped.
+TEST(BridgeThreads, ABridgeClosedWhileThreadsHoldSlotsLeavesCleanly) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto bridge = BridgedHostLink::privateBridge(BridgeOptions{});
+        std::atomic<int> called{0};
+        std::atomic<bool> release{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&] {
+                BridgedHostLink(bridge).GetNodeNdx();
+                ++called;
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            });
+        }
+        while (called < 4) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
+                                     BridgedHostLink::bridgeProcessId(*bridge));
+        ASSERT_NE(process, nullptr);
+        bridge.reset();  // the last reference: the worker closes the channel
+        EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(process, &code);
+        CloseHandle(process);
+        EXPECT_EQ(code, 0u);
+        release = true;
+        for (std::thread& thread : threads) thread.join();
+    }
+}
+
+// The user this process runs as.
+std::vector<unsigned char> processUser() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    return user;
+}
+
+// What the object's access list grants, to whom: "" when it grants exactly `rights` to the
+// process's user and nothing to anyone else.
+std::string otherThanStarterOnly(HANDLE object, DWORD rights) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "no descriptor";
+    std::string wrong;
+    const std::vector<unsigned char> user = processUser();
+    PSID starter = reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid;
+    if (!dacl || dacl->AceCount != 1) {
+        wrong = "not one entry: " + std::to_string(dacl ? dacl->AceCount : -1);
+    } else {
+        void* entry = nullptr;
+        GetAce(dacl, 0, &entry);
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
+            wrong = "not an allowing entry";
+        else if (!EqualSid(reinterpret_cast<PSID>(&allowed->SidStart), starter))
+            wrong = "granted to another";
+        else if (allowed->Mask != rights)
+            wrong = "rights " + std::to_string(allowed->Mask);
+    }
+    LocalFree(descriptor);
+    return wrong;
+}
+
+// The bridge's process and the channel's sections grant access to the starting user alone, so
+// that no process of another identity can take the bridge's handles or map the channel.
+TEST(BridgeAccess, TheBridgesProcessAndSectionsAreTheStartersAlone) {
+    auto bridge = BridgedHostLink::privateBridge(BridgeOptions{});
+    BridgedHostLink link(bridge);
+    ASSERT_GT(link.GetNodeNdx(), 0);
+    HANDLE process = OpenProcess(READ_CONTROL, FALSE, BridgedHostLink::bridgeProcessId(*bridge));
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(otherThanStarterOnly(process, PROCESS_ALL_ACCESS), "");
+    CloseHandle(process);
+    const std::vector<void*> sections = BridgedHostLink::channelSections(*bridge);
+    ASSERT_GE(sections.size(), 2u);  // the control section and the first block of frames
+    for (void* section : sections) EXPECT_EQ(otherThanStarterOnly(section, SECTION_ALL_ACCESS), "");
 }
 
 TEST(BridgeMissing, AMissingHelperIsAFileNotFoundWithItsPath) {

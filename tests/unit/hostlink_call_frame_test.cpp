@@ -3,8 +3,10 @@
 // one made directly, and what the library hands back is clamped to each caller's buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +25,15 @@ class Loopback : public forwarding::FramedHostLink {
 public:
     explicit Loopback(std::shared_ptr<HostLink> library) : library_(std::move(library)) {}
     CallSlot frameForCall() override { return CallSlot{frame_.get(), nullptr}; }
-    void exchange(Frame& frame, const char*) override { forwarding::runCall(frame, *library_); }
+    forwarding::Answer exchange(Frame& frame, const forwarding::Layout& layout,
+                                const char*) override {
+        forwarding::runCall(frame, *library_);
+        if (afterCall) afterCall(frame);
+        return forwarding::readAnswer(frame, layout);
+    }
     Frame& frame() { return *frame_; }
+    // What the other side's process does to the frame after the call has been checked there.
+    std::function<void(Frame&)> afterCall;
 
 private:
     std::shared_ptr<HostLink> library_;
@@ -47,7 +56,8 @@ std::vector<BStr> session(DBInterface& db) {
     results.push_back(db.GetChoice(2, u"AUTO", 1, page));
     results.push_back(db.EntryPrompt(2, page));
     results.push_back(db.SetDetail(1, page));
-    results.push_back(db.MoveTags(Variant(BStr(u"fic101.sp")), Variant(BStr(u"tic102.sp")), 1, page));
+    results.push_back(
+        db.MoveTags(Variant(BStr(u"fic101.sp")), Variant(BStr(u"tic102.sp")), 1, page));
     number(db.NextUpdateNoWait(page));
     results.push_back(db.LastComMsg());
     number(db.DBClose(page));
@@ -88,8 +98,8 @@ TEST(CallFrames, CountsTheLibrarySetsAreClampedToTheCallersBuffers) {
 
     struct Case {
         const char* what;
-        int16_t claimed;   // the count the library sets
-        size_t expected;   // entries that come back
+        int16_t claimed;  // the count the library sets
+        size_t expected;  // entries that come back
     };
     for (const Case& c : {Case{"more than asked", 500, 3}, Case{"fewer", 1, 1}, Case{"none", 0, 0},
                           Case{"negative", -4, 0}}) {
@@ -104,7 +114,8 @@ TEST(CallFrames, CountsTheLibrarySetsAreClampedToTheCallersBuffers) {
         std::array<double, 4> values{-1, -1, -1, -1};
         EXPECT_EQ(link.hcgetre(&count, handles.data(), values.data(), 1), 0);
         EXPECT_EQ(count, c.claimed);
-        for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], i < c.expected ? 7.5 : -1) << i;
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(values[i], i < c.expected ? 7.5 : -1) << i;
 
         host->on.hcgetas = [&](int16_t* n, int32_t* bufSize, int16_t*, int16_t*, int16_t* returned,
                                char* text, int16_t* lengths, int32_t) {
@@ -121,8 +132,8 @@ TEST(CallFrames, CountsTheLibrarySetsAreClampedToTheCallersBuffers) {
         std::array<char, 602> text{};
         text[600] = 'E';
         text[601] = 'E';
-        EXPECT_EQ(link.hcgetas(&n, &bufSize, handles.data(), statuses.data(), &returned, text.data(),
-                               lengths.data(), 1),
+        EXPECT_EQ(link.hcgetas(&n, &bufSize, handles.data(), statuses.data(), &returned,
+                               text.data(), lengths.data(), 1),
                   0);
         for (size_t i = 0; i < lengths.size(); ++i)
             EXPECT_EQ(lengths[i], i < c.expected ? 1 : kUntouched) << i;
@@ -133,8 +144,8 @@ TEST(CallFrames, CountsTheLibrarySetsAreClampedToTheCallersBuffers) {
 
     // Sizes the caller hands over are clamped too: a buffer size above 600, a count above
     // the longest list, a negative text length.
-    host->on.hcgetas = [&](int16_t*, int32_t* bufSize, int16_t*, int16_t*, int16_t* returned,
-                           char*, int16_t*, int32_t) {
+    host->on.hcgetas = [&](int16_t*, int32_t* bufSize, int16_t*, int16_t*, int16_t* returned, char*,
+                           int16_t*, int32_t) {
         *returned = 1;
         return *bufSize == 9999 ? int16_t(0) : int16_t(1);
     };
@@ -210,6 +221,38 @@ TEST(CallFrames, AWritePastABufferOnTheOtherSideEndsTheObjectsHostCalls) {
     EXPECT_EQ(test.host->count("GetNodeNdx"), 0u);
 }
 
+// The frame is shared with the library's process: records it rewrites during the call (the
+// other side's check finds them) or after it (the caller's) never move or grow what is copied
+// back into the caller's buffer.
+TEST(CallFrames, RecordsRewrittenOnTheOtherSideNeverReachOutsideTheCallersBuffer) {
+    auto host = std::make_shared<ScriptedHost>();
+    Loopback link(host);
+    auto rewrite = [](Frame& frame) {
+        frame.header.parts[0].bytes = 6000;
+        frame.header.parts[1].offset = 4000;
+    };
+    for (const bool duringTheCall : {true, false}) {
+        SCOPED_TRACE(duringTheCall ? "during the call" : "after it");
+        host->on.GetLastComMsg = [&](char* msg, int16_t* msgLen) {
+            std::memset(msg, 'R', 1000);
+            *msgLen = 1000;
+            if (duringTheCall) rewrite(link.frame());
+            return int16_t(0);
+        };
+        link.afterCall = duringTheCall ? std::function<void(Frame&)>() : rewrite;
+        std::vector<char> msg(8000, 'E');
+        int16_t msgLen = 0;
+        try {
+            link.GetLastComMsg(msg.data(), &msgLen);
+            ADD_FAILURE() << "no error";
+        } catch (const AutomationError& e) {
+            EXPECT_EQ(e.code(), hresult::BufferOverrun);
+            EXPECT_EQ(e.description(), u"hostlink wrote over the call's records in GetLastComMsg");
+        }
+        EXPECT_EQ(std::count(msg.begin() + 1000, msg.end(), 'E'), 7000);
+    }
+}
+
 // The library's side trusts no frame: a part larger than its entry's plan, or outside the
 // frame, is refused without a call.
 TEST(CallFrames, AFrameThatDoesNotFitItsPlanIsRefused) {
@@ -223,8 +266,9 @@ TEST(CallFrames, AFrameThatDoesNotFitItsPlanIsRefused) {
         uint32_t offset;
         uint32_t bytes;
     };
-    for (const Case& c : {Case{"too long", 0, 1001}, Case{"outside", forwarding::kFrameData - 8, 1000},
-                          Case{"unaligned", 4, 100}}) {
+    for (const Case& c :
+         {Case{"too long", 0, 1001}, Case{"outside", forwarding::kFrameData - 8, 1000},
+          Case{"unaligned", 4, 100}}) {
         SCOPED_TRACE(c.what);
         forwarding::putCall(*frame, forwarding::Entry::GetLastComMsg, args);
         frame->header.parts[0].offset = c.offset;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,15 +13,16 @@
 
 #include "automation/AutomationError.h"
 #include "platform/win32/BridgeChannel.h"
+#include "platform/win32/CallerToken.h"
 #include "platform/win32/ModulePath.h"
 #include "platform/win32/SharedSection.h"
 #include "platform/win32/SpinSignal.h"
+#include "platform/win32/StarterOnlyAccess.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry {
 
 using bridge::Channel;
-using bridge::Slot;
 using bridge::SlotHeader;
 using bridge::SlotState;
 using win32::UniqueHandle;
@@ -65,6 +67,11 @@ private:
 
 std::wstring number(HANDLE handle) { return std::to_wstring(reinterpret_cast<uintptr_t>(handle)); }
 
+[[noreturn]] void channelFailed() {
+    throw AutomationError(hresult::Unexpected,
+                          ascii("Internal error (a channel of the host bridge)"));
+}
+
 }  // namespace
 
 // One started bridge: its process and the channel to it.
@@ -80,30 +87,50 @@ public:
     HANDLE process() const { return process_.get(); }
     uint32_t id() const { return id_; }
     uint32_t generation = 0;  // which incarnation of the bridge this is, from 1
+    // The call frame of an opened slot.
+    forwarding::Frame& frame(int index) const;
 
-    // A free slot, opened for the calling thread with its two events; -1 when none is free.
-    int openSlot(UniqueHandle& request, UniqueHandle& reply);
+    // A free slot below `most`, opened for the calling thread with its two events; -1 when
+    // none is free. Makes the block of frames that holds it first, when none does yet.
+    int openSlot(uint32_t most, UniqueHandle& request, UniqueHandle& reply);
     void closeSlot(int index, HANDLE request);
     // Stops the process and waits until it has ended.
     void stop();
 
+    // The handles of the channel's sections in this process: the control section, then the
+    // blocks made so far.
+    std::vector<void*> sections();
+
 private:
+    bool makeBlock(uint32_t block);
+
+    win32::StarterOnlyAccess sectionAccess_{SECTION_ALL_ACCESS};
     win32::SharedSection section_;
     UniqueHandle control_;
     UniqueHandle process_;
     uint32_t id_ = 0;
+    // Which slots this process has handed out, kept here and not in the section, which the
+    // bridge's host library can write.
+    std::mutex slotsMutex_;
+    std::vector<bool> taken_ = std::vector<bool>(bridge::kMostSlots);
+    std::array<std::unique_ptr<win32::SharedSection>, bridge::kMostBlocks> blocks_;
 };
 
 BridgeProcess::BridgeProcess(const std::wstring& helper) {
     if (GetFileAttributesW(helper.c_str()) == INVALID_FILE_ATTRIBUTES)
         throw AutomationError(hresult::FileNotFound, u"File not found: " + fromWide(helper));
-    if (!section_.create(sizeof(Channel)))
+    win32::StarterOnlyAccess processAccess(PROCESS_ALL_ACCESS);
+    win32::StarterOnlyAccess threadAccess(THREAD_ALL_ACCESS);
+    if (!sectionAccess_.descriptor() || !processAccess.descriptor() || !threadAccess.descriptor())
+        throw AutomationError(hresult::Unexpected,
+                              ascii("Internal error (the host bridge's security descriptor)"));
+    if (!section_.create(sizeof(Channel), true, sectionAccess_.descriptor()))
         throw AutomationError(hresult::OutOfMemory,
                               ascii("Out of memory (the host bridge's channel)"));
     Channel& c = channel();
     c.header.magic = bridge::kChannelMagic;
-    c.header.slotCount = bridge::kSlotCount;
-    c.header.slotSize = sizeof(Slot);
+    c.header.slotCount = bridge::kMostSlots;
+    c.header.blockSize = static_cast<uint32_t>(bridge::kBlockSize);
     const std::wstring worker = folderOf(modulePath(nullptr));
     const size_t n = std::min(worker.size(), bridge::kFolderChars);
     std::copy_n(worker.data(), n, c.header.workerFolder);
@@ -132,8 +159,14 @@ BridgeProcess::BridgeProcess(const std::wstring& helper) {
                         number(control_.get()) + L" " + number(self.get());
     PROCESS_INFORMATION started{};
     const DWORD flags = CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT;
-    const BOOL ok = CreateProcessW(helper.c_str(), line.data(), nullptr, nullptr, TRUE, flags,
-                                   nullptr, nullptr, &startup.StartupInfo, &started);
+    // The bridge's process and thread are the starter's alone: no other identity can open them
+    // to take the channel's handles (StarterOnlyAccess.h).
+    SECURITY_ATTRIBUTES processAttributes{sizeof processAttributes, processAccess.descriptor(),
+                                          FALSE};
+    SECURITY_ATTRIBUTES threadAttributes{sizeof threadAttributes, threadAccess.descriptor(), FALSE};
+    const BOOL ok =
+        CreateProcessW(helper.c_str(), line.data(), &processAttributes, &threadAttributes, TRUE,
+                       flags, nullptr, nullptr, &startup.StartupInfo, &started);
     SetHandleInformation(section_.handle(), HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(control_.get(), HANDLE_FLAG_INHERIT, 0);
     if (!ok)
@@ -158,14 +191,47 @@ void BridgeProcess::stop() {
     WaitForSingleObject(process_.get(), 5000);
 }
 
-int BridgeProcess::openSlot(UniqueHandle& request, UniqueHandle& reply) {
+forwarding::Frame& BridgeProcess::frame(int index) const {
+    const auto i = static_cast<uint32_t>(index);
+    auto* block = static_cast<unsigned char*>(blocks_[i / bridge::kSlotsPerBlock]->view());
+    return *reinterpret_cast<forwarding::Frame*>(block +
+                                                 bridge::frameOffset(i % bridge::kSlotsPerBlock));
+}
+
+std::vector<void*> BridgeProcess::sections() {
+    std::lock_guard<std::mutex> lock(slotsMutex_);
+    std::vector<void*> handles{section_.handle()};
+    for (const auto& block : blocks_)
+        if (block) handles.push_back(block->handle());
+    return handles;
+}
+
+// A block's section is handed to the bridge by a handle made in its process; the block counts
+// once the handle is in the header, so the bridge maps it before it starts any of its slots.
+bool BridgeProcess::makeBlock(uint32_t block) {
+    auto made = std::make_unique<win32::SharedSection>();
+    HANDLE theirs = nullptr;
+    if (!made->create(bridge::kBlockSize, false, sectionAccess_.descriptor()) ||
+        !DuplicateHandle(GetCurrentProcess(), made->handle(), process_.get(), &theirs, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return false;
     Channel& c = channel();
-    for (uint32_t i = 0; i < bridge::kSlotCount; ++i) {
-        Slot& slot = c.slots[i];
-        auto expected = static_cast<uint32_t>(SlotState::Free);
-        if (!slot.header.state.compare_exchange_strong(expected,
-                                                       static_cast<uint32_t>(SlotState::Claimed)))
-            continue;
+    c.header.blockSections[block] = reinterpret_cast<uintptr_t>(theirs);
+    c.header.blocks.store(block + 1);
+    blocks_[block] = std::move(made);
+    return true;
+}
+
+int BridgeProcess::openSlot(uint32_t most, UniqueHandle& request, UniqueHandle& reply) {
+    std::lock_guard<std::mutex> lock(slotsMutex_);
+    Channel& c = channel();
+    for (uint32_t i = 0; i < std::min(most, bridge::kMostSlots); ++i) {
+        SlotHeader& header = c.slots[i];
+        // Free here and in the bridge: a slot closed a moment ago is free again once the
+        // bridge's thread for it has left.
+        if (taken_[i] || header.state.load() != static_cast<uint32_t>(SlotState::Free)) continue;
+        const uint32_t block = i / bridge::kSlotsPerBlock;
+        if (!blocks_[block] && !makeBlock(block)) channelFailed();
         request.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         reply.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         HANDLE theirRequest = nullptr, theirReply = nullptr;
@@ -173,18 +239,17 @@ int BridgeProcess::openSlot(UniqueHandle& request, UniqueHandle& reply) {
             !DuplicateHandle(GetCurrentProcess(), request.get(), process_.get(), &theirRequest, 0,
                              FALSE, DUPLICATE_SAME_ACCESS) ||
             !DuplicateHandle(GetCurrentProcess(), reply.get(), process_.get(), &theirReply, 0,
-                             FALSE, DUPLICATE_SAME_ACCESS)) {
-            slot.header.state.store(static_cast<uint32_t>(SlotState::Free));
-            throw AutomationError(hresult::Unexpected,
-                                  ascii("Internal error (a channel of the host bridge)"));
-        }
-        slot.header.request.store(0);
-        slot.header.reply.store(0);
-        slot.header.bridgeSleeps.store(0);
-        slot.header.callerSleeps.store(0);
-        slot.header.requestEvent = reinterpret_cast<uintptr_t>(theirRequest);
-        slot.header.replyEvent = reinterpret_cast<uintptr_t>(theirReply);
-        slot.header.state.store(static_cast<uint32_t>(SlotState::Opening));
+                             FALSE, DUPLICATE_SAME_ACCESS))
+            channelFailed();
+        taken_[i] = true;
+        header.state.store(static_cast<uint32_t>(SlotState::Claimed));
+        header.request.store(0);
+        header.reply.store(0);
+        header.bridgeSleeps.store(0);
+        header.callerSleeps.store(0);
+        header.requestEvent = reinterpret_cast<uintptr_t>(theirRequest);
+        header.replyEvent = reinterpret_cast<uintptr_t>(theirReply);
+        header.state.store(static_cast<uint32_t>(SlotState::Opening));
         SetEvent(control_.get());
         return static_cast<int>(i);
     }
@@ -192,9 +257,11 @@ int BridgeProcess::openSlot(UniqueHandle& request, UniqueHandle& reply) {
 }
 
 void BridgeProcess::closeSlot(int index, HANDLE request) {
-    SlotHeader& header = channel().slots[index].header;
+    SlotHeader& header = channel().slots[index];
     header.state.store(static_cast<uint32_t>(SlotState::Closing));
     win32::raiseCounter(header.request, header.request.load() + 1, header.bridgeSleeps, request);
+    std::lock_guard<std::mutex> lock(slotsMutex_);
+    taken_[static_cast<size_t>(index)] = false;
 }
 
 // The bridge of a process (or a test's own): the running bridge process, started when a
@@ -229,6 +296,7 @@ public:
     uint32_t timeoutMs() const { return options_.timeoutMs; }
     // The incarnation that a call made now reaches: the running bridge's, else the next one's.
     uint32_t generation() const { return generation_.load(); }
+    uint32_t mostThreads() const { return options_.mostThreads; }
 
 private:
     BridgeOptions options_;
@@ -247,11 +315,14 @@ struct ThreadSlot {
     uint32_t sent = 0;
     UniqueHandle request;
     UniqueHandle reply;
+    win32::CallerIdentity identity;  // which token the bridge's thread holds for this slot
 };
 
 struct ThreadSlots {
     std::vector<ThreadSlot> slots;
     ThreadSlot* current = nullptr;  // the slot of the call under way
+    win32::TokenLook look;          // the thread's token, as its member call last saw it
+    uint64_t memberCalls = 0;       // member calls entered and left, for `look`
 
     ~ThreadSlots() {
         for (ThreadSlot& slot : slots)
@@ -259,21 +330,20 @@ struct ThreadSlots {
                 process->closeSlot(slot.index, slot.request.get());
     }
 
-    ThreadSlot& slotFor(const std::shared_ptr<BridgeProcess>& process) {
+    // The thread's slot at `process`, opened now if it has none; null while the bridge
+    // serves `most` threads already.
+    ThreadSlot* slotFor(const std::shared_ptr<BridgeProcess>& process, uint32_t most) {
         slots.erase(std::remove_if(slots.begin(), slots.end(),
                                    [](const ThreadSlot& s) { return s.process.expired(); }),
                     slots.end());
         for (ThreadSlot& slot : slots)
-            if (slot.process.lock() == process) return slot;
+            if (slot.process.lock() == process) return &slot;
         ThreadSlot slot;
         slot.process = process;
-        slot.index = process->openSlot(slot.request, slot.reply);
-        if (slot.index < 0)
-            throw AutomationError(hresult::OutOfMemory,
-                                  ascii("Out of memory: the host bridge serves at most " +
-                                        std::to_string(bridge::kSlotCount) + " threads at once"));
+        slot.index = process->openSlot(most, slot.request, slot.reply);
+        if (slot.index < 0) return nullptr;
         slots.push_back(std::move(slot));
-        return slots.back();
+        return &slots.back();
     }
 };
 
@@ -296,6 +366,22 @@ ThreadSlots& threadSlots() {
         slots = made.release();
     }
     return *slots;
+}
+
+// The thread's slot; while every slot is held by another thread, it waits for one to be
+// given back (a thread that ends gives its slot back), up to the bridge's timeout.
+ThreadSlot& waitForSlot(const std::shared_ptr<BridgeProcess>& process, uint32_t most,
+                        uint32_t timeoutMs) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (ThreadSlot* slot = threadSlots().slotFor(process, most)) return *slot;
+        if (WaitForSingleObject(process->process(), 0) == WAIT_OBJECT_0 ||
+            GetTickCount64() - start >= timeoutMs)
+            throw AutomationError(hresult::OutOfMemory,
+                                  ascii("Out of memory: the host bridge serves at most " +
+                                        std::to_string(most) + " threads at once"));
+        Sleep(10);
+    }
 }
 
 }  // namespace
@@ -326,6 +412,11 @@ uint32_t BridgedHostLink::bridgeProcessId(const HostBridge& bridge) {
     return process ? process->id() : 0;
 }
 
+std::vector<void*> BridgedHostLink::channelSections(const HostBridge& bridge) {
+    auto process = bridge.current();
+    return process ? process->sections() : std::vector<void*>{};
+}
+
 BridgedHostLink::BridgedHostLink() : bridge_(processBridge()) {}
 BridgedHostLink::BridgedHostLink(std::shared_ptr<HostBridge> bridge) : bridge_(std::move(bridge)) {}
 BridgedHostLink::~BridgedHostLink() = default;
@@ -336,6 +427,14 @@ uint32_t BridgedHostLink::expectGeneration(uint32_t generation) {
     const uint32_t before = expected_;
     expected_ = generation;
     return before;
+void BridgedHostLink::memberCallChanged(bool inside) {
+    try {
+        ThreadSlots& slots = threadSlots();
+        // Every change begins a new span: a look made before it is not taken for one after it.
+        slots.look.memberCall = inside ? ++slots.memberCalls : 0;
+    } catch (const AutomationError&) {
+        // The thread has no slots, so no look to keep either; its next host call fails.
+    }
 }
 
 BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
@@ -348,7 +447,7 @@ BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
             u"The host bridge " + fromWide(hostBridgeFileName()) + u" was started afresh");
     ThreadSlot* opened = nullptr;
     try {
-        opened = &threadSlots().slotFor(process);
+        opened = &waitForSlot(process, bridge_->mostThreads(), bridge_->timeoutMs());
     } catch (const AutomationError&) {
         // A bridge that ended while nobody called cannot be handed the slot's events.
         if (WaitForSingleObject(process->process(), 0) != WAIT_OBJECT_0) throw;
@@ -358,23 +457,35 @@ BridgedHostLink::CallSlot BridgedHostLink::frameForCall() {
     }
     ThreadSlot& slot = *opened;
     threadSlots().current = &slot;
-    forwarding::Frame* frame = &process->channel().slots[slot.index].frame;
+    forwarding::Frame* frame = &process->frame(slot.index);
     return CallSlot{frame, std::move(process)};  // the channel stays mapped until the call ends
 }
 
-void BridgedHostLink::exchange(forwarding::Frame&, const char* name) {
+forwarding::Answer BridgedHostLink::exchange(forwarding::Frame& frame,
+                                             const forwarding::Layout& layout, const char* name) {
     ThreadSlot& slot = *threadSlots().current;
     std::shared_ptr<BridgeProcess> process = slot.process.lock();
     if (!process) throw AutomationError(hresult::BridgeLost, ascii("The host bridge is gone"));
-    SlotHeader& header = process->channel().slots[slot.index].header;
+    SlotHeader& header = process->channel().slots[slot.index];
+    header.callToken = slot.identity.forCall(process->process(), threadSlots().look);
     const uint32_t n = ++slot.sent;
     win32::raiseCounter(header.request, n, header.bridgeSleeps, slot.request.get());
     const win32::Awaited result =
         win32::awaitCounter(header.reply, n, header.callerSleeps, slot.reply.get(),
                             process->process(), bridge_->timeoutMs());
-    if (result == win32::Awaited::Reached) return;
-    bridge_->lost(process);
     const BStr file = fromWide(hostBridgeFileName());
+    if (result == win32::Awaited::Reached) {
+        forwarding::Answer answer = forwarding::readAnswer(frame, layout);
+        if (answer.fault != 0 || !answer.recordsKept) slot.identity.forget();
+        if (!answer.recordsKept || answer.fault == 0 || forwarding::isCallFault(answer.fault))
+            return answer;
+        // No call raises that: the frame was written over in the bridge, which is done with.
+        bridge_->lost(process);
+        throw AutomationError(hresult::BridgeLost, u"The host bridge " + file +
+                                                       u" answered the call of " + ascii(name) +
+                                                       u" with an error no call raises");
+    }
+    bridge_->lost(process);
     if (result == win32::Awaited::Ended)
         throw AutomationError(hresult::BridgeLost, u"The host bridge " + file +
                                                        u" ended during the call of " + ascii(name));

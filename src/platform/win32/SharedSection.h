@@ -1,5 +1,5 @@
-// A section of shared memory that a child process inherits, and the view of it: the section
-// handle (inheritable, no name: only a process that is handed it can map it) and the view,
+// A section of shared memory that a child process inherits or is handed, and the view of it:
+// the section handle (no name: only a process that is handed it can map it) and the view,
 // unmapped on every way out.
 #pragma once
 
@@ -18,11 +18,12 @@ public:
     SharedSection(const SharedSection&) = delete;
     SharedSection& operator=(const SharedSection&) = delete;
 
-    // A new section of `size` bytes that children may inherit, mapped here.
-    bool create(size_t size) {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    // A new section of `size` bytes, mapped here: one that children may inherit, or not; with
+    // the security descriptor given, or the default one.
+    bool create(size_t size, bool inheritable = true, PSECURITY_DESCRIPTOR descriptor = nullptr) {
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, inheritable ? TRUE : FALSE};
         const auto wide = static_cast<unsigned long long>(size);
-        section_.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE,
+        section_.reset(CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE,
                                           static_cast<DWORD>(wide >> 32),
                                           static_cast<DWORD>(wide & 0xFFFFFFFFu), nullptr));
         return section_ && map(size);
@@ -31,6 +32,12 @@ public:
     bool open(HANDLE section, size_t size) {
         section_.reset(section);
         return map(size);
+    }
+
+    // Makes `bytes` of the view from `offset` on inaccessible: a guard.
+    bool guard(size_t offset, size_t bytes) {
+        DWORD was = 0;
+        return VirtualProtect(static_cast<char*>(view_) + offset, bytes, PAGE_NOACCESS, &was) != 0;
     }
 
     HANDLE handle() const { return section_.get(); }

@@ -47,6 +47,7 @@ public:
     uint32_t expectGeneration(uint32_t generation) override {
         return next_->expectGeneration(generation);
     }
+    void memberCallChanged(bool inside) override { next_->memberCallChanged(inside); }
 
 protected:
     HostLink& next() { return *next_; }

@@ -427,6 +427,8 @@ uint32_t BridgedHostLink::expectGeneration(uint32_t generation) {
     const uint32_t before = expected_;
     expected_ = generation;
     return before;
+}
+
 void BridgedHostLink::memberCallChanged(bool inside) {
     try {
         ThreadSlots& slots = threadSlots();

@@ -151,10 +151,14 @@ TEST_F(Reentry, AnInOutShortKeepsItsValueWhenPageCodeAssignsTheVariable) {
     EXPECT_NE(std::string::npos, account.find("variables after: [BSTR \"a page index no longer\"]")) << account;
 }
 
-// Other arguments released, the page closed, the same object called again: both paths answer
-// alike, and no host call goes out on a connection that the page code ended.
+// A variant assigned by a later argument's page code, other arguments released, the page
+// closed, the same object called again: both paths answer alike. (A variant parameter takes
+// the variable itself, so the member reads it as the page code left it, on both paths.)
 TEST_F(Reentry, PageCodeThatReleasesClosesOrCallsBack) {
     const ReentrantCall calls[] = {
+        {"MoveTags, Detail's default property assigns FromTagName", kMoveTags,
+         {textOf(L"A.MODE"), textOf(L"C.SUM"), theObject, shortOf(0)}, 2, i2(0),
+         [](Page& p) { assign(p, 0, text(L"B.PV")); }},
         {"AddTagName, Detail's default property releases the object given as Use", kAddTagName,
          {textOf(L"D.PV"), theObject, [] { return objectWithValue(i2(2)); }, shortOf(0)}, 1, i2(0),
          [](Page& p) { assign(p, 2, empty()); }},

@@ -131,9 +131,10 @@ TEST_F(Reentry, AStringArgumentKeepsTheValueItHadWhenTheCallBegan) {
         {"BeUser, userName's default property empties Domain", kBeUser,
          {textOf(L"PLANT"), theObject}, 1, text(L"operator"), emptyFirst},
     };
-    for (const ReentrantCall& call : calls) expectAlike(call);
+    std::vector<std::string> accounts;
+    for (const ReentrantCall& call : calls) accounts.push_back(expectAlike(call));
     // The name as the call began is what is registered.
-    const std::string added = expectAlike(calls[0]);
+    const std::string& added = accounts[0];
     EXPECT_NE(std::string::npos, added.find("hcnm2id(node 1, 4, 0, \"D.PV\"")) << added;
 }
 

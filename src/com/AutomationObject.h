@@ -96,11 +96,12 @@ public:
                                      UINT* argErr) override {
         try {
             if (!::IsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-            HRESULT hr = checkInvokeArguments(params, argErr);
+            bool callsBack = false;
+            HRESULT hr = checkInvokeArguments(params, argErr, &callsBack);
             if (FAILED(hr)) return hr;
             const Member* entry = members_.find(member);
-            if (entry && invokeDirect(*entry, static_cast<Interface*>(this), flags, params, result,
-                                      exception, argErr, &hr))
+            if (entry && invokeDirect(*entry, static_cast<Interface*>(this), flags, params,
+                                      callsBack, result, exception, argErr, &hr))
                 return hr;
             return invokeThroughTypeLibrary(member, flags, params, result, exception, argErr);
         } catch (...) {

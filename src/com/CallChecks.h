@@ -11,24 +11,28 @@
 
 namespace vantry::com {
 
+// Whether converting a value can run the caller's code: an object's default property (page
+// code, which can assign, empty or release any of the page's variables, close a page or call
+// this object again) or a record's copy. Then nothing may be borrowed from a variable across
+// a later conversion: it is copied first. `value` is what reachValue() reached.
+inline bool runsCallerCode(const VARIANT& value) {
+    const auto type = static_cast<VARTYPE>(V_VT(&value) & ~VT_BYREF);
+    return type == VT_DISPATCH || type == VT_UNKNOWN || type == VT_RECORD;
+}
+
 // Invoke's arguments: E_INVALIDARG for a missing DISPPARAMS, arguments without their array,
 // and named arguments without their ids or more of them than arguments. Then each argument's
 // references, as reachValue() walks them: a null reference at any step is a type mismatch,
 // a variable that refers to another variable an invalid argument (the rule the runtime's own
-// copy of a referenced value applies), each with the argument's index in `*argErr`.
-HRESULT checkInvokeArguments(const DISPPARAMS* params, UINT* argErr);
+// copy of a referenced value applies), each with the argument's index in `*argErr`. On
+// success `*callsBack` tells whether converting any argument can run the caller's code.
+HRESULT checkInvokeArguments(const DISPPARAMS* params, UINT* argErr, bool* callsBack);
 
-// Whether converting the arguments can run the caller's code: an object's default property
-// (page code, which can assign, empty or release any of the page's variables, close a page or
-// call this object again) or a record's copy. Then nothing may be borrowed from a variable
-// across a later conversion: it is copied first. Call it on arguments that passed
-// checkInvokeArguments(); it runs on every call by id, so it only looks at types.
+// The same question for arguments already checked.
 inline bool conversionsCallBack(const DISPPARAMS& params) {
     for (UINT i = 0; i < params.cArgs; ++i) {
         const VARIANT* v = win32::reachValue(params.rgvarg[i]).node;
-        if (!v) continue;
-        const auto type = static_cast<VARTYPE>(V_VT(v) & ~VT_BYREF);
-        if (type == VT_DISPATCH || type == VT_UNKNOWN || type == VT_RECORD) return true;
+        if (v && runsCallerCode(*v)) return true;
     }
     return false;
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "com/ByRefShortArguments.h"
-#include "com/CallChecks.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry::com {
@@ -36,7 +35,8 @@ public:
     // argument does not convert. In/out shorts go first, in the order of the arguments, as
     // the by-ref coercion takes them; then the others in parameter order, as the type
     // library's Invoke does.
-    HRESULT prepare(const DISPPARAMS& params, UINT* argErr);
+    // With `hold`, nothing is borrowed from the caller's variables.
+    HRESULT prepare(const DISPPARAMS& params, bool hold, UINT* argErr);
 
     VARIANTARG* values() { return values_; }
 
@@ -68,9 +68,9 @@ bool CallArguments::accepts(const Member& member, const DISPPARAMS* params) {
     return true;
 }
 
-HRESULT CallArguments::prepare(const DISPPARAMS& params, UINT* argErr) {
+HRESULT CallArguments::prepare(const DISPPARAMS& params, bool hold, UINT* argErr) {
     const UINT count = params.cArgs;
-    hold_ = conversionsCallBack(params);
+    hold_ = hold;
     for (UINT i = 0; i < count; ++i) {
         const size_t p = count - 1 - i;
         if (member_.params[p] != ParamKind::ShortInOut) continue;
@@ -147,11 +147,12 @@ void fillException(EXCEPINFO* exception, HRESULT code) {
 }  // namespace
 
 bool invokeDirect(const Member& member, IDispatch* object, WORD flags, DISPPARAMS* params,
-                  VARIANT* result, EXCEPINFO* exception, UINT* argErr, HRESULT* hr) {
+                  bool callsBack, VARIANT* result, EXCEPINFO* exception, UINT* argErr,
+                  HRESULT* hr) {
     if (!(flags & member.kind) || !CallArguments::accepts(member, params)) return false;
 
     CallArguments args(member);
-    *hr = args.prepare(*params, argErr);
+    *hr = args.prepare(*params, callsBack, argErr);
     if (FAILED(*hr)) return true;
 
     VARIANT answer;

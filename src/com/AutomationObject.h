@@ -96,11 +96,12 @@ public:
                                      UINT* argErr) override {
         try {
             if (!::IsEqualGUID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-            HRESULT hr = checkInvokeArguments(params, argErr);
+            bool callsBack = false;
+            HRESULT hr = checkInvokeArguments(params, argErr, &callsBack);
             if (FAILED(hr)) return hr;
             const Member* entry = members_.find(member);
-            if (entry && invokeDirect(*entry, static_cast<Interface*>(this), flags, params, result,
-                                      exception, argErr, &hr))
+            if (entry && invokeDirect(*entry, static_cast<Interface*>(this), flags, params,
+                                      callsBack, result, exception, argErr, &hr))
                 return hr;
             return invokeThroughTypeLibrary(member, flags, params, result, exception, argErr);
         } catch (...) {
@@ -110,14 +111,18 @@ public:
 
     // The type library's Invoke, with in/out shorts that accept a script's values: what
     // Invoke hands every call form the direct path does not take, and what the direct path
-    // is tested against.
+    // is tested against. Coercing a short can run page code (an object's default property),
+    // so a call whose flags do not name the member, which the type library refuses, goes to
+    // it uncoerced.
     HRESULT invokeThroughTypeLibrary(DISPID member, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* exception, UINT* argErr) {
         try {
             ByRefShortArguments shorts;
             DISPPARAMS* forwarded = params;
             auto byRef = types_.byRefShorts.find(member);
-            if (params && byRef != types_.byRefShorts.end()) {
+            const Member* entry = members_.find(member);
+            const bool named = !entry || (flags & entry->kind);
+            if (params && named && byRef != types_.byRefShorts.end()) {
                 HRESULT hr = shorts.prepare(*params, byRef->second, argErr);
                 if (FAILED(hr)) return hr;
                 forwarded = shorts.params();

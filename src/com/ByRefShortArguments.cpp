@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "com/CallChecks.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry::com {
@@ -24,6 +25,7 @@ HRESULT ByRefShortArguments::prepare(const DISPPARAMS& params, const std::vector
     if (params.cNamedArgs > params.cArgs || (params.cNamedArgs > 0 && !params.rgdispidNamedArgs))
         return E_INVALIDARG;  // names for arguments that are not there
     if (params.cArgs == 0 || !params.rgvarg) return S_OK;
+    const bool hold = conversionsCallBack(params);
     args_.assign(params.rgvarg, params.rgvarg + params.cArgs);
     slots_.clear();
     slots_.reserve(params.cArgs);  // slots are pointed at: they must not move
@@ -40,7 +42,7 @@ HRESULT ByRefShortArguments::prepare(const DISPPARAMS& params, const std::vector
             (V_VT(&arg) != (VT_BYREF | VT_VARIANT) || !V_VARIANTREF(&arg)))
             continue;
         SHORT* target = nullptr;
-        HRESULT hr = slots_.emplace_back().bind(arg, &target);
+        HRESULT hr = slots_.emplace_back().bind(arg, hold, &target);
         if (FAILED(hr)) {
             if (argErr) *argErr = i;
             return hr;
@@ -59,7 +61,7 @@ HRESULT coerceToShort(const VARIANT& value, SHORT* out) {
     return hr;
 }
 
-HRESULT InOutShort::bind(VARIANTARG& arg, SHORT** target) {
+HRESULT InOutShort::bind(VARIANTARG& arg, bool hold, SHORT** target) {
     variable = nullptr;
     const variants::Reached<VARIANT> reached = win32::reachValue(arg);
     if (!reached.node) return unreachedShort(reached.reach);
@@ -69,7 +71,7 @@ HRESULT InOutShort::bind(VARIANTARG& arg, SHORT** target) {
         *target = V_I2REF(source);
         return S_OK;
     }
-    if (source != &arg &&
+    if (!hold && source != &arg &&
         V_VT(source) == VT_I2) {  // already a short: the member works on it directly
         *target = &V_I2(source);
         return S_OK;

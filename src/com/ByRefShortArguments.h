@@ -50,10 +50,12 @@ struct InOutShort {
     SHORT original = 0;
 
     // Points `*target` at the short the member works on. `arg` is a value, a variable or a
-    // short by reference. Fails with the coercion's HRESULT, leaving nothing to write back;
-    // a null reference on the way, or a variable that refers to a variable, is refused
-    // before anything is read through it.
-    HRESULT bind(VARIANTARG& arg, SHORT** target);
+    // short by reference. With `hold`, a variable's short is copied into `value` too, as
+    // later conversions may run page code that assigns the variable another type. Fails
+    // with the coercion's HRESULT, leaving nothing to write back; a null reference on the
+    // way, or a variable that refers to a variable, is refused before anything is read
+    // through it.
+    HRESULT bind(VARIANTARG& arg, bool hold, SHORT** target);
     void writeBack() const;
 };
 

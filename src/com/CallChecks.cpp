@@ -4,15 +4,19 @@
 
 namespace vantry::com {
 
-HRESULT checkInvokeArguments(const DISPPARAMS* params, UINT* argErr) {
+HRESULT checkInvokeArguments(const DISPPARAMS* params, UINT* argErr, bool* callsBack) {
+    *callsBack = false;
     if (!params) return E_INVALIDARG;
     if (params->cArgs > 0 && !params->rgvarg) return E_INVALIDARG;
     if (params->cNamedArgs > params->cArgs) return E_INVALIDARG;
     if (params->cNamedArgs > 0 && !params->rgdispidNamedArgs) return E_INVALIDARG;
     for (UINT i = 0; i < params->cArgs; ++i) {
         HRESULT hr = S_OK;
-        switch (win32::reachValue(params->rgvarg[i]).reach) {
-            case variants::Reach::Value: continue;
+        const variants::Reached<VARIANT> reached = win32::reachValue(params->rgvarg[i]);
+        switch (reached.reach) {
+            case variants::Reach::Value:
+                if (runsCallerCode(*reached.node)) *callsBack = true;
+                continue;
             case variants::Reach::NullReference: hr = DISP_E_TYPEMISMATCH; break;
             case variants::Reach::VariableToVariable: hr = E_INVALIDARG; break;
         }

@@ -32,10 +32,12 @@ inline void putResult(VARIANT* out, const Variant& value) {
 }
 
 // The debug members accept any argument and do nothing with it: an object or an array is
-// neither converted (which would call into it) nor refused.
+// neither converted (which would call into it) nor refused. A client of the virtual table
+// passes what it likes, unchecked by Invoke: the value is reached as Invoke reaches it, so
+// that a variable that refers to a variable (to an array, say) is not followed and copied.
 inline Variant debugArgument(const VARIANT& value) {
-    const VARIANT* v = &value;
-    if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+    const VARIANT* v = win32::reachValue(value).node;
+    if (!v) return Variant();
     const VARTYPE base = V_VT(v) & VT_TYPEMASK;
     if ((V_VT(v) & VT_ARRAY) || base == VT_DISPATCH || base == VT_UNKNOWN) return Variant();
     try {

@@ -12,7 +12,11 @@ namespace {
 
 // The caller's arguments made into what the member takes, one per parameter in parameter
 // order. Values converted here are freed with it; in/out shorts that had to be coerced live
-// in slots whose changes writeBack() stores into the caller's variables.
+// in slots whose changes writeBack() stores into the caller's variables. A script's string
+// or short is used where it lies in the caller's variable unless a conversion can run page
+// code: that code can assign or empty the variable, freeing the string, so the member would
+// read what the call did not pass. Then every string and short is copied, as the type
+// library's Invoke copies them, before any conversion runs.
 class CallArguments {
 public:
     explicit CallArguments(const Member& member) : member_(member) {}
@@ -31,7 +35,8 @@ public:
     // argument does not convert. In/out shorts go first, in the order of the arguments, as
     // the by-ref coercion takes them; then the others in parameter order, as the type
     // library's Invoke does.
-    HRESULT prepare(const DISPPARAMS& params, UINT* argErr);
+    // With `hold`, nothing is borrowed from the caller's variables.
+    HRESULT prepare(const DISPPARAMS& params, bool hold, UINT* argErr);
 
     VARIANTARG* values() { return values_; }
 
@@ -43,6 +48,7 @@ private:
     HRESULT prepareValue(ParamKind kind, VARIANTARG& arg, VARIANTARG& ready, bool* owned);
 
     const Member& member_;
+    bool hold_ = false;  // a conversion can run page code: copy, borrow nothing
     VARIANTARG values_[kMaxParams];
     uint32_t owned_ = 0;  // bit p: values_[p] holds a converted value of its own
     InOutShort shorts_[kMaxParams];
@@ -62,8 +68,9 @@ bool CallArguments::accepts(const Member& member, const DISPPARAMS* params) {
     return true;
 }
 
-HRESULT CallArguments::prepare(const DISPPARAMS& params, UINT* argErr) {
+HRESULT CallArguments::prepare(const DISPPARAMS& params, bool hold, UINT* argErr) {
     const UINT count = params.cArgs;
+    hold_ = hold;
     for (UINT i = 0; i < count; ++i) {
         const size_t p = count - 1 - i;
         if (member_.params[p] != ParamKind::ShortInOut) continue;
@@ -89,7 +96,7 @@ HRESULT CallArguments::prepare(const DISPPARAMS& params, UINT* argErr) {
 }
 
 HRESULT CallArguments::prepareInOutShort(VARIANTARG& arg, VARIANTARG& ready) {
-    return shorts_[shortCount_++].bind(arg, &V_I2REF(&ready));
+    return shorts_[shortCount_++].bind(arg, hold_, &V_I2REF(&ready));
 }
 
 HRESULT CallArguments::prepareValue(ParamKind kind, VARIANTARG& arg, VARIANTARG& ready,
@@ -99,7 +106,7 @@ HRESULT CallArguments::prepareValue(ParamKind kind, VARIANTARG& arg, VARIANTARG&
         case ParamKind::String: {
             const VARIANT* v = &arg;
             if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
-            if (V_VT(v) == VT_BSTR) {  // the caller's own string, only read by the member
+            if (V_VT(v) == VT_BSTR && !hold_) {  // the caller's own string, only read by the member
                 V_BSTR(&ready) = V_BSTR(v);
                 return S_OK;
             }
@@ -140,11 +147,12 @@ void fillException(EXCEPINFO* exception, HRESULT code) {
 }  // namespace
 
 bool invokeDirect(const Member& member, IDispatch* object, WORD flags, DISPPARAMS* params,
-                  VARIANT* result, EXCEPINFO* exception, UINT* argErr, HRESULT* hr) {
+                  bool callsBack, VARIANT* result, EXCEPINFO* exception, UINT* argErr,
+                  HRESULT* hr) {
     if (!(flags & member.kind) || !CallArguments::accepts(member, params)) return false;
 
     CallArguments args(member);
-    *hr = args.prepare(*params, argErr);
+    *hr = args.prepare(*params, callsBack, argErr);
     if (FAILED(*hr)) return true;
 
     VARIANT answer;

@@ -16,8 +16,9 @@ namespace vantry::com {
 // False, having touched nothing, for a call of any other form (named arguments, another
 // number of arguments, flags that do not name the member's kind, a typed reference other than
 // a short's for an in/out short): the caller hands those to the type library's Invoke.
-// Otherwise true, with the call's HRESULT in `*hr`.
+// Otherwise true, with the call's HRESULT in `*hr`. `params` passed checkInvokeArguments(),
+// which told `callsBack`.
 bool invokeDirect(const Member& member, IDispatch* object, WORD flags, DISPPARAMS* params,
-                  VARIANT* result, EXCEPINFO* exception, UINT* argErr, HRESULT* hr);
+                  bool callsBack, VARIANT* result, EXCEPINFO* exception, UINT* argErr, HRESULT* hr);
 
 }  // namespace vantry::com

@@ -146,9 +146,6 @@ std::string hostCalls(testing::ScriptedHost& host) {
     return out.str();
 }
 
-namespace {
-
-// ConnectString and page 0's tag count, through the virtual table.
 std::string state(com::DBInterfaceObject& object) {
     win32::UniqueBstr connect;
     short page = 0, tags = 0;
@@ -157,6 +154,8 @@ std::string state(com::DBInterfaceObject& object) {
     return "state " + hex(static_cast<unsigned long>(a)) + " " + shown(connect.get()) + ", tags " +
            hex(static_cast<unsigned long>(b)) + " " + std::to_string(tags) + "\n";
 }
+
+namespace {
 
 void openPage(com::DBInterfaceObject& object) {
     short status = 0;

@@ -72,5 +72,6 @@ public:
 };
 
 std::string hostCalls(testing::ScriptedHost& host);  // since the last clearCalls()
+std::string state(com::DBInterfaceObject& object);  // ConnectString and page 0's tag count
 
 }  // namespace vantry::dispatchtest

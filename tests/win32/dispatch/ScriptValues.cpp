@@ -1,6 +1,7 @@
 #include "ScriptValues.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace vantry::dispatchtest {
 namespace {
@@ -38,7 +39,8 @@ private:
 // values (JScript's new Number(0)): conversions ask it for DISPID_VALUE.
 class DefaultValueObject : public Counted<IDispatch, IID_IDispatch> {
 public:
-    explicit DefaultValueObject(const Value& value) : value_(value) {}
+    explicit DefaultValueObject(const Value& value, std::function<void()> pageCode = nullptr)
+        : value_(value), pageCode_(std::move(pageCode)) {}
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         if (!count) return E_POINTER;
         *count = 0;
@@ -52,6 +54,7 @@ public:
                                      EXCEPINFO*, UINT*) override {
         if (id != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
         ++reads;
+        if (pageCode_) pageCode_();
         if (!result) return S_OK;
         ::VariantInit(result);
         return ::VariantCopy(result, const_cast<VARIANT*>(&*value_));
@@ -59,6 +62,7 @@ public:
 
 private:
     Value value_;
+    std::function<void()> pageCode_;
 };
 
 // IUnknown only.
@@ -151,6 +155,12 @@ Value objectWithValue(const Value& value) {
     Value v;
     V_VT(v.get()) = VT_DISPATCH;
     V_DISPATCH(v.get()) = new DefaultValueObject(value);  // the reference the Value holds
+    return v;
+}
+Value objectRunning(std::function<void()> pageCode, const Value& value) {
+    Value v;
+    V_VT(v.get()) = VT_DISPATCH;
+    V_DISPATCH(v.get()) = new DefaultValueObject(value, std::move(pageCode));
     return v;
 }
 Value nullObject() { return made(VT_DISPATCH, [](VARIANT* x) { V_DISPATCH(x) = nullptr; }); }

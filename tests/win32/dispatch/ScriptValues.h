@@ -40,6 +40,9 @@ Value date(double v);
 Value byte(unsigned char v);
 Value decimal(long v);
 Value objectWithValue(const Value& value);  // an object whose default property is `value`
+// An object whose default property is page code: each read runs `pageCode`, then gives
+// `value`.
+Value objectRunning(std::function<void()> pageCode, const Value& value);
 Value nullObject();          // VT_DISPATCH null
 Value arrayOfTwo();          // VT_ARRAY|VT_VARIANT
 Value unknownObject();       // VT_UNKNOWN without IDispatch

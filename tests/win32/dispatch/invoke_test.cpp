@@ -244,6 +244,39 @@ TEST_F(Invoke, NullPointersAndFaults) {
     expectAlike({"GetTag, host library back", kGetTag, {shortValue(1), shortValue(0)}});
 }
 
+// A client of the virtual table hands DebugAssert what Invoke would refuse: a variable that
+// refers to a variable that holds an array. The argument is done nothing with, so the array
+// is not copied (a copy takes a reference to each of its objects).
+TEST(DebugAssertByVtable, AVariableToAVariableIsNotFollowed) {
+    struct Referenced : IUnknown {
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return ++addRefs, ++refs; }
+        ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+        ULONG refs = 1, addRefs = 0;
+    } element;
+    SAFEARRAY* array = ::SafeArrayCreateVector(VT_UNKNOWN, 0, 1);
+    LONG at = 0;
+    ASSERT_EQ(S_OK, ::SafeArrayPutElement(array, &at, static_cast<IUnknown*>(&element)));
+    VARIANT held, inner, outer;
+    V_VT(&held) = VT_ARRAY | VT_UNKNOWN;
+    V_ARRAY(&held) = array;
+    V_VT(&inner) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&inner) = &held;
+    V_VT(&outer) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&outer) = &inner;
+
+    auto db = win32::ComPtr<com::DBInterfaceObject>::attach(new com::DBInterfaceObject());
+    const ULONG addRefsBefore = element.addRefs;
+    EXPECT_EQ(S_OK, db->DebugAssert(outer));
+    EXPECT_EQ(S_OK, db->DebugAssert(inner));  // one variable away: an array, not copied either
+    EXPECT_EQ(addRefsBefore, element.addRefs);
+    ::VariantClear(&held);
+    EXPECT_EQ(1u, element.refs);
+}
+
 TEST_F(Invoke, IdsThatAreNoMembers) {
     expectAlike({"a gap in the ids", 0x6003000A, {}});
     expectAlike({"DISPID_VALUE", DISPID_VALUE, {}});

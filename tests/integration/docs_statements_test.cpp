@@ -84,6 +84,23 @@ TEST_F(DocsStatements, AFetchWithoutProgressIsMinus32767) {
     }
 }
 
+// install.md's figure for a 64-bit page's first request includes the start of its bridge, and
+// the stand-in it tells administrators to run pages with is the one the package ships.
+TEST(DocsExamples, InstallGuideSaysWhatThePackageHas) {
+    const std::string install = flowed(VANTRY_SOURCE_DIR "/docs/install.md");
+    EXPECT_NE(
+        install.find("the first host call of every new 64-bit process starts its host bridge"),
+        std::string::npos);
+    EXPECT_NE(install.find("the activation and the bridge's start included"), std::string::npos);
+    EXPECT_NE(install.find("`docs\\examples\\page_standin.vbs` turns a server page"),
+              std::string::npos);
+    EXPECT_NE(install.find("cscript //nologo page_standin.vbs"), std::string::npos);
+    EXPECT_FALSE(flowed(VANTRY_SOURCE_DIR "/examples/pages/page_standin.vbs").empty());
+    const std::string package = flowed(VANTRY_SOURCE_DIR "/package/Vantry.wxs");
+    EXPECT_NE(package.find("Name=\"page_standin.vbs\" Source=\"docs/examples/page_standin.vbs\""),
+              std::string::npos);
+}
+
 // The connect string that README.md gives for the demo is the one the demo connects with.
 TEST(DocsExamples, ReadmesConnectStringIsTheDemos) {
     const std::string readme = flowed(VANTRY_SOURCE_DIR "/README.md");

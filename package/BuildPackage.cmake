@@ -57,13 +57,13 @@ if(failed)
   message(FATAL_ERROR "wixl failed on ${STAGE}/Vantry.wxs")
 endif()
 
-# What wixl cannot say itself. The binaries' File rows carry their version, so a repair or an
-# upgrade compares versions as Windows Installer does (the simulated host library has no
-# version resource; the files beside the 64-bit DLL, the host bridge, have theirs). The upgrade row also takes the same version: a rebuilt package of the
-# same version then replaces the installed one instead of adding a second product
-# (Attributes 513: migrate the feature states, include the maximum). It is part of the row's
-# key, so the row is written anew.
-set(versioned "`File` = 'VantryDll' OR `File` = 'VantryDll64'")
+# What wixl cannot say itself. The binaries' File rows carry their version, the one in their
+# version resources, so a repair or an upgrade compares versions as Windows Installer does
+# (the DLLs, the simulator and the files beside the 64-bit DLL, the host bridge). The upgrade
+# row also takes the same version: a rebuilt package of the same version then replaces the
+# installed one instead of adding a second product (Attributes 513: migrate the feature
+# states, include the maximum). It is part of the row's key, so the row is written anew.
+set(versioned "`File` = 'VantryDll' OR `File` = 'VantryDll64' OR `File` = 'HostlinkDll'")
 if(ARCH STREQUAL x64 AND index GREATER 0)
   foreach(n RANGE 1 ${index})
     string(APPEND versioned " OR `File` = 'X64File${n}'")

@@ -1,7 +1,8 @@
-// The host library as the bridge finds it: beside the bridge first, then in the worker
-// program's folder, then in the standard search order (the system folders, the current
-// folder, PATH). Looked for on the first call that needs it; while it cannot be found, every
-// call raises "File not found: hostlink (...)", the 53 error of a 32-bit process, naming the
+// The host library as the bridge finds it: beside the bridge first, then beside the 32-bit
+// Vantry.dll of the installation (the folder above the bridge's x64\, when it holds one), then
+// in the worker program's folder, then in the standard search order (the system folders, the
+// current folder, PATH). Looked for on the first call that needs it; while it cannot be found,
+// every call raises "File not found: hostlink (...)", the 53 error of a 32-bit process, naming the
 // places, and a later call looks again.
 #pragma once
 
@@ -27,8 +28,8 @@ protected:
 private:
     std::wstring workerFolder_;
     std::unique_ptr<HostLink> library_;
-    std::string loadedAs_;    // the name or path the library was loaded by
-    void* module_ = nullptr;  // the library, once an export was asked for
+    std::wstring loadedPath_;  // the name or path the library was loaded by
+    void* module_ = nullptr;   // the library, once an export was asked for
 };
 
 }  // namespace vantry::hostbridge

@@ -57,7 +57,9 @@ struct alignas(8) PartRecord {
 };
 static_assert(sizeof(PartRecord) == 16);
 
-constexpr size_t kFaultText = 300;  // characters of an automation error's description
+// Characters of an automation error's description: room for a 53 text that names four
+// folders of long paths.
+constexpr size_t kFaultText = 1024;
 
 struct alignas(8) FrameHeader {
     int64_t result;  // what a call that returns more than a status returned
@@ -70,7 +72,7 @@ struct alignas(8) FrameHeader {
     PartRecord parts[kMostParts];
 };
 // The same layout for a 32-bit and a 64-bit process.
-static_assert(offsetof(FrameHeader, parts) == 624 && sizeof(FrameHeader) == 800);
+static_assert(offsetof(FrameHeader, parts) == 2072 && sizeof(FrameHeader) == 2248);
 
 constexpr size_t alignedUp(size_t n) { return (n + 7) & ~size_t(7); }
 

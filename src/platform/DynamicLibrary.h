@@ -12,7 +12,7 @@ class DynamicLibrary {
 public:
     // Null when the library cannot be loaded. A bare name is looked for on Windows beside
     // the module that holds this code first, then in the standard search order; on Linux on
-    // the normal library search path.
+    // the normal library search path. A path is UTF-8 (on Windows loaded by its wide form).
     static std::unique_ptr<DynamicLibrary> open(const std::string& name);
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;

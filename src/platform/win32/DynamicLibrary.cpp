@@ -39,22 +39,39 @@ BStr fromWide(const std::wstring& text) { return BStr(text.begin(), text.end());
 
 bool isBareName(const std::string& name) { return name.find_first_of("\\/:") == std::string::npos; }
 
+// A path is taken as UTF-8 and loaded by its wide form, so that a folder named outside the
+// system code page loads too.
+std::wstring widePath(const std::string& path) {
+    const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                           static_cast<int>(path.size()), nullptr, 0);
+    if (size <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                          wide.data(), size);
+    return wide;
+}
+
+// Its own dependencies are then looked for in its folder too.
+HMODULE loadFile(const std::wstring& path) {
+    return path.empty() ? nullptr
+                        : ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 }  // namespace
 
 // A bare name is looked for beside this module first, so that the host library installed
 // with Vantry.dll is the one used whatever process loads it; then in the standard search
-// order (the program's folder, the system folders, the current folder, PATH).
+// order (the program's folder, the system folders, the current folder, PATH). A path is
+// loaded as it is.
 std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& name) {
     HMODULE module = nullptr;
-    if (isBareName(name)) {
+    if (!isBareName(name)) {
+        module = loadFile(widePath(name));
+    } else {
         const std::wstring folder = ownFolder();
-        if (!folder.empty()) {
-            const std::wstring besideUs = folder + std::wstring(name.begin(), name.end());
-            // Its own dependencies are then looked for in its folder too.
-            module = ::LoadLibraryExW(besideUs.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        }
+        if (!folder.empty()) module = loadFile(folder + std::wstring(name.begin(), name.end()));
+        if (!module) module = ::LoadLibraryA(name.c_str());
     }
-    if (!module) module = ::LoadLibraryA(name.c_str());
     if (!module) return nullptr;
     return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(module));
 }

@@ -6,6 +6,7 @@
 
 #include "automation/AutomationError.h"
 #include "platform/FaultEvents.h"
+#include "platform/HostCallTraceFile.h"
 #include "platform/win32/VariantConversion.h"
 #include "platform/win32/WinHandles.h"
 
@@ -36,6 +37,11 @@ std::u16string memberName(const char* member) {
 }
 
 void reportFault(HRESULT code, const BStr& text, const char* member) noexcept {
+    try {
+        processHostCallTrace()->automationError(member, code, text);
+    } catch (...) {
+        // The trace could not be had: the page still gets its error.
+    }
     std::optional<FaultKind> kind = faultKindOf(code);
     if (!kind) return;
     try {
@@ -67,6 +73,7 @@ HRESULT reportCurrentException(const wchar_t* source, REFIID iid, HRESULT outOfM
         reportFault(hresult::OutOfMemory, outOfMemoryText, member);
     } catch (...) {
         description = &unforeseenText;
+        reportFault(unforeseen, unforeseenText, member);
     }
     postErrorInfo(*description, source, iid);
     return code;

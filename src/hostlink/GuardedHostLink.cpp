@@ -26,8 +26,9 @@ GuardValue freshGuardValue() {
 
 }  // namespace
 
-GuardedHostLink::GuardedHostLink(std::shared_ptr<HostLink> library)
-    : library_(std::move(library)), value_(freshGuardValue()) {}
+GuardedHostLink::GuardedHostLink(std::shared_ptr<HostLink> library,
+                                 std::shared_ptr<HostCallTrace> trace)
+    : library_(std::move(library)), trace_(std::move(trace)), value_(freshGuardValue()) {}
 
 void GuardedHostLink::watch(BufferGuard& guard) {
     guard.value = value_;
@@ -87,9 +88,27 @@ int16_t GuardedHostLink::guarded(const char* entry, Call&& call) {
     return status;
 }
 
-#define VANTRY_HOST_GUARDED(name, params, args, node)                    \
-    int16_t GuardedHostLink::name params {                               \
-        return guarded(#name, [&](HostLink& l) { return l.name args; }); \
+template <typename Call, typename Describe>
+int16_t GuardedHostLink::traced(const char* entry, int32_t node, Call&& call, Describe&& describe) {
+    const int64_t start = trace_->nowMicroseconds();
+    try {
+        const int16_t status = guarded(entry, std::forward<Call>(call));
+        trace_->hostCall(
+            {entry, this, node, describe(), status, nullptr, trace_->nowMicroseconds() - start});
+        return status;
+    } catch (const AutomationError& error) {
+        trace_->hostCall(
+            {entry, this, node, describe(), 0, error.what(), trace_->nowMicroseconds() - start});
+        throw;
+    }
+}
+
+#define VANTRY_HOST_GUARDED(name, params, args, node)                                 \
+    int16_t GuardedHostLink::name params {                                            \
+        auto call = [&](HostLink& l) { return l.name args; };                         \
+        if (trace_ && trace_->on())                                                   \
+            return traced(#name, node, call, [&] { return describeArguments args; }); \
+        return guarded(#name, call);                                                  \
     }
 VANTRY_HOST_ENTRIES(VANTRY_HOST_GUARDED)
 #undef VANTRY_HOST_GUARDED

@@ -11,6 +11,7 @@
 #include "automation/BStr.h"
 #include "automation/TextConversion.h"
 #include "automation/Variant.h"
+#include "hostlink/HostCallTrace.h"
 #include "hostlink/HostLink.h"
 #include "platform/TableBlocks.h"
 
@@ -106,7 +107,8 @@ struct Platform {
     std::shared_ptr<Metabase> metabase;        // bind by ADSI path, read a property by name
     std::shared_ptr<ThreadSecurity> security;  // save impersonation, RevertToSelf, put it back
     std::shared_ptr<DirectoryClientFactory> directory;  // creates the directory client (may fail)
-    std::shared_ptr<TableBlocks> tables;  // where the large tables come from; null: the allocator
+    std::shared_ptr<TableBlocks> tables;   // where the large tables come from; null: the allocator
+    std::shared_ptr<HostCallTrace> trace;  // the administrator's trace of host calls; null: none
 };
 
 Platform defaultPlatform();  // POSIX layers on Linux, Win32 bindings on Windows

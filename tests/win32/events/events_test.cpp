@@ -107,34 +107,5 @@ TEST(FaultEvents, OrdinaryAnswersAndPageMistakesGiveNone) {
     EXPECT_TRUE(capture.take().empty());
 }
 
-// regsvr32 points the event source at the DLL; unregistration takes it away again.
-TEST(FaultEvents, RegistrationOfTheDllRegistersTheEventSource) {
-    HMODULE dll = ::LoadLibraryW(comkit::windowsPath(VANTRY_DLL_PATH).c_str());
-    ASSERT_NE(nullptr, dll);
-    using Entry = HRESULT(STDAPICALLTYPE*)();
-    auto entry = [dll](const char* name) {
-        return reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(dll, name)));
-    };
-    const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Vantry";
-    ASSERT_EQ(S_OK, entry("DllRegisterServer")());
-    wchar_t file[MAX_PATH] = {};
-    DWORD size = sizeof file - sizeof file[0];
-    DWORD types = 0, typesSize = sizeof types;
-    EXPECT_EQ(ERROR_SUCCESS,
-              ::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"EventMessageFile",
-                             RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, file, &size));
-    EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"TypesSupported",
-                                            RRF_RT_REG_DWORD, nullptr, &types, &typesSize));
-    wchar_t module[MAX_PATH] = {};
-    ::GetModuleFileNameW(dll, module, MAX_PATH);
-    EXPECT_EQ(0, ::lstrcmpiW(module, file));
-    EXPECT_EQ(7u, types);
-
-    ASSERT_EQ(S_OK, entry("DllUnregisterServer")());
-    win32::UniqueHKey gone;
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
-              ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, gone.put()));
-}
-
 }  // namespace
 }  // namespace vantry

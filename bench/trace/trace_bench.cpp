@@ -1,7 +1,8 @@
-// What the host-call trace costs a page's request (a page, 50 tags registered and read, the
-// page done, on the simulated host): without the trace's hook at all, with the trace off as
-// every worker runs, and on, writing its file. Each way is measured in alternating rounds and
-// the best round is shown, so that a busy machine shows less of itself.
+// What the live counters and the host-call trace cost a page's request (a page, 50 tags
+// registered and read, the page done, on the simulated host): with neither, with the counters
+// and the trace off as every worker runs, and with the trace on, writing its file. Each way is
+// measured in alternating rounds and the best round is shown, so that a busy machine shows less of
+// itself.
 #include <windows.h>
 
 #include <algorithm>
@@ -61,9 +62,13 @@ bool waitForTrace(bool on) {
 int main() {
     vantry::Platform untraced = vantry::defaultPlatform();
     untraced.trace = nullptr;
+    untraced.counters = nullptr;
     vantry::DBInterface plain(untraced);
+    untraced.counters = vantry::processLiveCounters();
+    vantry::DBInterface counted(untraced);
     vantry::DBInterface traced(vantry::defaultPlatform());
     plain.DBConnect(vantry::ascii(kConnect));
+    counted.DBConnect(vantry::ascii(kConnect));
     traced.DBConnect(vantry::ascii(kConnect));
 
     wchar_t temp[MAX_PATH] = {};
@@ -72,12 +77,14 @@ int main() {
     ::CreateDirectoryW(folder.c_str(), nullptr);
 
     constexpr int kRequests = 200, kRounds = 5;
-    double none = 1e30, off = 1e30, on = 1e30;
+    double none = 1e30, counters = 1e30, off = 1e30, on = 1e30;
     try {
         requestMicroseconds(plain, 20);
+        requestMicroseconds(counted, 20);
         requestMicroseconds(traced, 20);
         for (int round = 0; round < kRounds; ++round) {
             none = std::min(none, requestMicroseconds(plain, kRequests));
+            counters = std::min(counters, requestMicroseconds(counted, kRequests));
             off = std::min(off, requestMicroseconds(traced, kRequests));
         }
         setTraceFolder(&folder);
@@ -98,11 +105,12 @@ int main() {
     ::DeleteFileW(file.c_str());
     ::DeleteFileW((file + L".1").c_str());
     ::RemoveDirectoryW(folder.c_str());
-    std::printf("page_request_50_tags_without_trace_hook %.1f us\n", none);
+    std::printf("page_request_50_tags_without_counters_or_trace %.1f us\n", none);
+    std::printf("page_request_50_tags_counters %.1f us (%.3fx)\n", counters, counters / none);
     std::printf(
-        "page_request_50_tags_trace_off %.1f us (%.3fx; goal: no more than a branch per host "
-        "call)\n",
-        off, off / none);
+        "page_request_50_tags_counters_and_trace_off %.1f us (%.3fx; the trace's branch: "
+        "%.3fx)\n",
+        off, off / none, off / counters);
     std::printf("page_request_50_tags_trace_on %.1f us (%.2fx, writing %ls)\n", on, on / none,
                 folder.c_str());
     return 0;

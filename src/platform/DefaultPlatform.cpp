@@ -14,6 +14,7 @@ Platform defaultPlatform() {
     platform.security = systemThreadSecurity();
     platform.directory = systemDirectoryClients();
     platform.trace = processHostCallTrace();
+    platform.counters = processLiveCounters();
     return platform;
 }
 

@@ -13,6 +13,7 @@
 #include "automation/Variant.h"
 #include "hostlink/HostCallTrace.h"
 #include "hostlink/HostLink.h"
+#include "hostlink/LiveCounters.h"
 #include "platform/TableBlocks.h"
 
 namespace vantry {
@@ -109,9 +110,14 @@ struct Platform {
     std::shared_ptr<DirectoryClientFactory> directory;  // creates the directory client (may fail)
     std::shared_ptr<TableBlocks> tables;   // where the large tables come from; null: the allocator
     std::shared_ptr<HostCallTrace> trace;  // the administrator's trace of host calls; null: none
+    std::shared_ptr<LiveCounters> counters;  // the process's live counters; null: none
 };
 
 Platform defaultPlatform();  // POSIX layers on Linux, Win32 bindings on Windows
+
+// The process's live counters: on Windows in a named section that VantryStat reads (its own
+// user and administrators only); on Linux in the process's memory.
+std::shared_ptr<LiveCounters> processLiveCounters();
 
 // The timers and event pump of this platform's thread event loop.
 std::shared_ptr<TimerFactory> threadTimerFactory();

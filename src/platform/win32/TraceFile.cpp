@@ -10,6 +10,7 @@
 
 #include "automation/TextConversion.h"
 #include "platform/HostCallTraceFile.h"
+#include "platform/Platform.h"
 #include "platform/win32/ModulePath.h"
 #include "platform/win32/WinHandles.h"
 
@@ -121,6 +122,7 @@ public:
         if (wanted && file_ && folder == folder_) return;
         file_ = UniqueHandle();  // closed before the switch says off, so the file can go then
         setOn(false);
+        showOn();
         if (!wanted) return;
         folder_ = folder;
         std::wstring base = folder;
@@ -130,9 +132,15 @@ public:
         file_ = openTraceFile(path_);
         written_ = 0;
         setOn(static_cast<bool>(file_));
+        showOn();
     }
 
 private:
+    // What VantryStat shows of the trace.
+    void showOn() const {
+        if (const auto counters = processLiveCounters()) counters->traceOn = on() ? 1 : 0;
+    }
+
     void write(const std::string& text) {
         std::lock_guard<std::mutex> hold(lock_);
         if (!file_) return;

@@ -80,6 +80,8 @@ TEST(VantryStat, ShowsAWorkersObjectsAndNodesAsTheyChangeAndDropsItWhenItEnds) {
     EXPECT_NE(std::string::npos, block.find(": objects 1, nodes 1")) << listing;
     EXPECT_NE(std::string::npos, listing.find("host calls ")) << listing;
     EXPECT_NE(std::string::npos, listing.find("trace off")) << listing;
+    if (sizeof(void*) == 8)  // its host calls go through a host bridge it started
+        EXPECT_NE(std::string::npos, listing.find("bridge pid ")) << listing;
 
     ::SetEvent(next);
     ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(worker.hProcess, 120000));

@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,45 +57,96 @@ std::string blockOf(const std::string& listing, DWORD pid) {
     return listing.substr(from, listing.find('\n', from) - from);
 }
 
-TEST(VantryStat, ShowsAWorkersObjectsAndNodesAsTheyChangeAndDropsItWhenItEnds) {
-    const std::wstring name = L"vantry-stat-test-" + std::to_wstring(::GetCurrentProcessId());
-    HANDLE ready = ::CreateEventW(nullptr, FALSE, FALSE, (name + L"-ready").c_str());
-    HANDLE next = ::CreateEventW(nullptr, FALSE, FALSE, (name + L"-next").c_str());
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION worker{};
-    std::wstring command = L"\"" + windowsPath(PAGE_HOLDER_PATH) + L"\" " + name;
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &start, &worker));
+// A worker holding pages, stepped through its named events.
+class Worker {
+public:
+    Worker(const char* program, const char* bits) : bits_(bits) {
+        ready_ = ::CreateEventW(nullptr, FALSE, FALSE, (name_ + L"-ready").c_str());
+        next_ = ::CreateEventW(nullptr, FALSE, FALSE, (name_ + L"-next").c_str());
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        std::wstring command = L"\"" + windowsPath(program) + L"\" " + name_;
+        started_ = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    nullptr, &start, &process_) != FALSE;
+    }
+    ~Worker() {
+        if (started_) {
+            ::TerminateProcess(process_.hProcess, 1);  // only a failed test leaves it running
+            ::CloseHandle(process_.hProcess);
+            ::CloseHandle(process_.hThread);
+        }
+        ::CloseHandle(ready_);
+        ::CloseHandle(next_);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    bool started() const { return started_; }
+    DWORD pid() const { return process_.dwProcessId; }
+    const std::string& bits() const { return bits_; }
+    bool reachedStep() { return ::WaitForSingleObject(ready_, 120000) == WAIT_OBJECT_0; }
+    void next() { ::SetEvent(next_); }
+    DWORD exitCode() {
+        DWORD code = 1;
+        if (::WaitForSingleObject(process_.hProcess, 120000) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+private:
+    static inline int made_ = 0;
+    std::wstring name_ = L"vantry-stat-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                         std::to_wstring(++made_);
+    std::string bits_;
+    HANDLE ready_ = nullptr, next_ = nullptr;
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+};
+
+// The workers: this tree's, and in the 64-bit tree a 32-bit one from the 32-bit tree beside
+// it, so that one listing shows both kinds.
+std::vector<std::unique_ptr<Worker>> startWorkers() {
+    std::vector<std::unique_ptr<Worker>> workers;
+    workers.push_back(
+        std::make_unique<Worker>(PAGE_HOLDER_PATH, sizeof(void*) == 8 ? "(64-bit)" : "(32-bit)"));
+#ifdef PAGE_HOLDER32_PATH
+    workers.push_back(std::make_unique<Worker>(PAGE_HOLDER32_PATH, "(32-bit)"));
+#endif
+    return workers;
+}
+
+TEST(VantryStat, ShowsWorkersObjectsAndNodesAsTheyChangeAndDropsThemWhenTheyEnd) {
     const std::wstring stat = L"\"" + windowsPath(VANTRY_STAT_PATH) + L"\"";
-    const std::string bits = sizeof(void*) == 8 ? "(64-bit)" : "(32-bit)";
-
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ready, 120000)) << "the worker never got pages";
+    auto workers = startWorkers();
+    for (auto& worker : workers) {
+        ASSERT_TRUE(worker->started());
+        ASSERT_TRUE(worker->reachedStep()) << "a worker never got its pages";
+    }
     std::string listing = outputOf(stat);
-    std::string block = blockOf(listing, worker.dwProcessId);
-    EXPECT_NE(std::string::npos, block.find(bits + ": objects 2, nodes 2")) << listing;
+    for (auto& worker : workers)
+        EXPECT_NE(std::string::npos,
+                  blockOf(listing, worker->pid()).find(worker->bits() + ": objects 2, nodes 2"))
+            << listing;
 
-    ::SetEvent(next);
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ready, 120000));
+    for (auto& worker : workers) {
+        worker->next();
+        ASSERT_TRUE(worker->reachedStep());
+    }
     listing = outputOf(stat);
-    block = blockOf(listing, worker.dwProcessId);
-    EXPECT_NE(std::string::npos, block.find(": objects 1, nodes 1")) << listing;
+    for (auto& worker : workers)
+        EXPECT_NE(std::string::npos, blockOf(listing, worker->pid()).find(": objects 1, nodes 1"))
+            << listing;
     EXPECT_NE(std::string::npos, listing.find("host calls ")) << listing;
     EXPECT_NE(std::string::npos, listing.find("trace off")) << listing;
-    if (sizeof(void*) == 8)  // its host calls go through a host bridge it started
+    if (sizeof(void*) == 8)  // a 64-bit worker's host calls go through a host bridge it started
         EXPECT_NE(std::string::npos, listing.find("bridge pid ")) << listing;
 
-    ::SetEvent(next);
-    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(worker.hProcess, 120000));
-    DWORD code = 1;
-    ::GetExitCodeProcess(worker.hProcess, &code);
-    EXPECT_EQ(0u, code);
+    for (auto& worker : workers) {
+        worker->next();
+        EXPECT_EQ(0u, worker->exitCode());
+    }
     listing = outputOf(stat);
-    EXPECT_EQ("", blockOf(listing, worker.dwProcessId)) << listing;
-    ::CloseHandle(worker.hProcess);
-    ::CloseHandle(worker.hThread);
-    ::CloseHandle(ready);
-    ::CloseHandle(next);
+    for (auto& worker : workers) EXPECT_EQ("", blockOf(listing, worker->pid())) << listing;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(HostCallTrace, OffCostsNoDescriptionAndOnWritesEachCall) {
 
     trace->setOn(true);
     char connect[] = "plant=demo;password=hunter2";
-    char msg[80] = {};
+    char msg[141] = {};  // the library writes a connect message of up to 140 bytes
     int32_t mode = 0;
     int16_t msgLen = sizeof msg;
     link.hciintr(connect, 27, &mode, msg, &msgLen, 2);

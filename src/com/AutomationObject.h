@@ -143,27 +143,33 @@ public:
 
 protected:
     // The catch block of every member: the current exception as HRESULT and IErrorInfo.
-    static HRESULT fail() noexcept { return failMember(Traits::progId, Traits::iid()); }
+    // `member` names the member in a fault's event; by default the calling method's name.
+    static HRESULT fail(const char* member = __builtin_FUNCTION()) noexcept {
+        return failMember(Traits::progId, Traits::iid(), member);
+    }
 
     // A member's body; what it throws becomes the member's HRESULT and error info.
     template <typename Body>
-    static HRESULT guarded(Body&& body) noexcept {
+    static HRESULT guarded(Body&& body, const char* member = __builtin_FUNCTION()) noexcept {
         try {
             body();
             return S_OK;
         } catch (...) {
-            return fail();
+            return fail(member);
         }
     }
 
     // A member with an [out, retval] parameter: the pointer checked first, then the core's
     // answer stored in it.
     template <typename Out, typename Answer>
-    static HRESULT answer(Out* result, Answer&& core) noexcept {
-        return guarded([&] {
-            requireOut(result);
-            putResult(result, core());
-        });
+    static HRESULT answer(Out* result, Answer&& core,
+                          const char* member = __builtin_FUNCTION()) noexcept {
+        return guarded(
+            [&] {
+                requireOut(result);
+                putResult(result, core());
+            },
+            member);
     }
 
 private:
@@ -184,7 +190,7 @@ HRESULT createObject(REFIID riid, void** object) {
         created->Release();
         return hr;
     } catch (...) {
-        return failWithErrorInfo(Object::Traits::progId, Object::Traits::iid());
+        return failWithErrorInfo(Object::Traits::progId, Object::Traits::iid(), "CreateInstance");
     }
 }
 

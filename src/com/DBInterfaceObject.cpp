@@ -38,14 +38,16 @@ VANTRY_DEBUG_STATEMENTS(STATEMENT)
 
 // The two members with a by-ref page index share their in/out handling.
 HRESULT DBInterfaceObject::pageBack(int16_t (DBInterface::*member)(int16_t&), short* PageNdx,
-                                    short* result) {
-    return guarded([&] {
-        requireOut(PageNdx);
-        requireOut(result);
-        int16_t page = *PageNdx;
-        *result = ((*core_).*member)(page);
-        *PageNdx = page;
-    });
+                                    short* result, const char* name) {
+    return guarded(
+        [&] {
+            requireOut(PageNdx);
+            requireOut(result);
+            int16_t page = *PageNdx;
+            *result = ((*core_).*member)(page);
+            *PageNdx = page;
+        },
+        name);
 }
 
 HRESULT DBInterfaceObject::get_HandleCnt(short* PageNdx, short* result) {
@@ -54,17 +56,19 @@ HRESULT DBInterfaceObject::get_HandleCnt(short* PageNdx, short* result) {
 
 // The three read-back members share their in/out handling.
 HRESULT DBInterfaceObject::readBack(BStr (DBInterface::*member)(int16_t&, int16_t&), short* Handle,
-                                    short* PageNdx, BSTR* result) {
-    return guarded([&] {
-        requireOut(Handle);
-        requireOut(PageNdx);
-        requireOut(result);
-        int16_t handle = *Handle, page = *PageNdx;
-        BSTR text = resultString(((*core_).*member)(handle, page));
-        *Handle = handle;
-        *PageNdx = page;
-        *result = text;
-    });
+                                    short* PageNdx, BSTR* result, const char* name) {
+    return guarded(
+        [&] {
+            requireOut(Handle);
+            requireOut(PageNdx);
+            requireOut(result);
+            int16_t handle = *Handle, page = *PageNdx;
+            BSTR text = resultString(((*core_).*member)(handle, page));
+            *Handle = handle;
+            *PageNdx = page;
+            *result = text;
+        },
+        name);
 }
 
 HRESULT DBInterfaceObject::RetTagName(short* Handle, short* PageNdx, BSTR* result) {

@@ -34,10 +34,11 @@ public:
     HRESULT STDMETHODCALLTYPE ClearDBBuf(short* PageNdx, short* result) override;
 
 private:
+    // `name`: the calling member's, for a fault's event.
     HRESULT pageBack(int16_t (vantry::DBInterface::*member)(int16_t&), short* PageNdx,
-                     short* result);
+                     short* result, const char* name = __builtin_FUNCTION());
     HRESULT readBack(BStr (vantry::DBInterface::*member)(int16_t&, int16_t&), short* Handle,
-                     short* PageNdx, BSTR* result);
+                     short* PageNdx, BSTR* result, const char* name = __builtin_FUNCTION());
 
     std::unique_ptr<vantry::DBInterface> core_;
 };

@@ -17,6 +17,7 @@
 #include "automation/AutomationError.h"
 #include "com/ComModule.h"
 #include "com/ErrorInfo.h"
+#include "com/EventSource.h"
 #include "com/RegistrationRows.h"
 #include "com/TypeLibrary.h"
 #include "platform/win32/WinHandles.h"
@@ -132,6 +133,7 @@ void registerAll() {
     if (FAILED(hr)) throw AutomationError(hr, ascii("Cannot register the Vantry type library"));
     for (const RegistrationRow& row : rowsOfThisModule())
         writeValue(row.key, row.name.empty() ? nullptr : row.name.c_str(), row.value);
+    registerEventSource(path);
 }
 
 // This module's rows that its unregistration removes: all of them, or, while the other build
@@ -183,6 +185,7 @@ HRESULT unregisterAll() noexcept {
         // library's own locale, so that its removal finds the version key empty when it is.
         note(removeKey(neutralLocaleKey(), rows));
         removeTypeLibrary(otherRegistered, rows, result, note);
+        unregisterEventSource(modulePath(), otherRegistered);
     } catch (...) {
         if (SUCCEEDED(result)) result = E_OUTOFMEMORY;  // only string building can throw here
     }
@@ -197,6 +200,7 @@ STDAPI DllRegisterServer() {
         vantry::com::registerAll();
         return S_OK;
     } catch (...) {
+        vantry::com::reportRegistrationFault("DllRegisterServer");
         HRESULT hr = vantry::com::failWithErrorInfo(L"Vantry", IID_NULL);
         vantry::com::unregisterAll();  // leave nothing half registered
         return hr;

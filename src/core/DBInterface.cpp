@@ -23,7 +23,8 @@ DBInterface::DBInterface(Platform platform)
     : platform_(std::move(platform)),
       pages_(makeZeroed<PageTable>(platform_.tables.get())),
       callBlocks_(platform_.tables ? platform_.tables : threadTableBlocks()),
-      host_(std::make_unique<GuardedHostLink>(platform_.host)) {
+      host_(
+          std::make_unique<GuardedHostLink>(platform_.host, platform_.trace, platform_.counters)) {
     if (!platform_.host || !platform_.timers || !platform_.events)
         throw AutomationError(hresult::Unexpected, ascii("Incomplete platform"));
     if (!codePageIsSingleByte()) {

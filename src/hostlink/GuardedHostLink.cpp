@@ -1,6 +1,8 @@
 #include "hostlink/GuardedHostLink.h"
 
+#include <chrono>
 #include <cstring>
+#include <string_view>
 #include <random>
 #include <string>
 #include <utility>
@@ -26,8 +28,19 @@ GuardValue freshGuardValue() {
 
 }  // namespace
 
-GuardedHostLink::GuardedHostLink(std::shared_ptr<HostLink> library)
-    : library_(std::move(library)), value_(freshGuardValue()) {}
+GuardedHostLink::GuardedHostLink(std::shared_ptr<HostLink> library,
+                                 std::shared_ptr<HostCallTrace> trace,
+                                 std::shared_ptr<LiveCounters> counters)
+    : library_(std::move(library)),
+      trace_(std::move(trace)),
+      counters_(std::move(counters)),
+      value_(freshGuardValue()) {
+    if (counters_) counters_->objects.fetch_add(1, std::memory_order_relaxed);
+}
+
+GuardedHostLink::~GuardedHostLink() {
+    if (counters_) counters_->objects.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void GuardedHostLink::watch(BufferGuard& guard) {
     guard.value = value_;
@@ -88,9 +101,68 @@ int16_t GuardedHostLink::guarded(const char* entry, Call&& call) {
     return status;
 }
 
-#define VANTRY_HOST_GUARDED(name, params, args, node)                    \
-    int16_t GuardedHostLink::name params {                               \
-        return guarded(#name, [&](HostLink& l) { return l.name args; }); \
+template <typename Call>
+int16_t GuardedHostLink::counted(const char* entry, int nodes, Call&& call) {
+    LiveCounters& counters = *counters_;
+    const auto start = std::chrono::steady_clock::now();
+    auto timed = [&] {
+        const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - start);
+        counters.count(counters.hostCalls);
+        counters.count(counters.callTimes[LiveCounters::bucketOf(micro.count())]);
+    };
+    try {
+        const int16_t status = guarded(entry, std::forward<Call>(call));
+        timed();
+        // GetNodeNdx answers the node it hands out (0: none); hctintr ends the node whatever
+        // it answers.
+        if (nodes < 0 || (nodes > 0 && status > 0))
+            counters.nodes.fetch_add(nodes, std::memory_order_relaxed);
+        else if (nodes == 0 && status != 0)
+            counters.count(counters.linkFailures);
+        return status;
+    } catch (const AutomationError& error) {
+        timed();
+        counters.count(error.code() == hresult::BufferOverrun ? counters.overruns
+                       : error.code() == hresult::BridgeLost  ? counters.bridgeFailures
+                                                              : counters.otherFaults);
+        throw;
+    }
+}
+
+template <typename Call, typename Describe>
+int16_t GuardedHostLink::traced(const char* entry, int32_t node, int nodes, Call&& call,
+                                Describe&& describe) {
+    const int64_t start = trace_->nowMicroseconds();
+    auto run = [&] {
+        return counters_ ? counted(entry, nodes, std::forward<Call>(call))
+                         : guarded(entry, std::forward<Call>(call));
+    };
+    try {
+        const int16_t status = run();
+        trace_->hostCall(
+            {entry, this, node, describe(), status, nullptr, trace_->nowMicroseconds() - start});
+        return status;
+    } catch (const AutomationError& error) {
+        trace_->hostCall(
+            {entry, this, node, describe(), 0, error.what(), trace_->nowMicroseconds() - start});
+        throw;
+    }
+}
+
+// The nodes an entry point takes or ends, for the counters.
+constexpr int nodesTakenBy(std::string_view entry) {
+    return entry == "GetNodeNdx" ? 1 : entry == "hctintr" ? -1 : 0;
+}
+
+#define VANTRY_HOST_GUARDED(name, params, args, node)                                        \
+    int16_t GuardedHostLink::name params {                                                   \
+        auto call = [&](HostLink& l) { return l.name args; };                                \
+        constexpr int nodes = nodesTakenBy(#name);                                           \
+        if (trace_ && trace_->on())                                                          \
+            return traced(#name, node, nodes, call, [&] { return describeArguments args; }); \
+        if (counters_) return counted(#name, nodes, call);                                   \
+        return guarded(#name, call);                                                         \
     }
 VANTRY_HOST_ENTRIES(VANTRY_HOST_GUARDED)
 #undef VANTRY_HOST_GUARDED

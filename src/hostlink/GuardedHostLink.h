@@ -10,13 +10,22 @@
 #include <vector>
 
 #include "hostlink/BufferGuard.h"
+#include "hostlink/HostCallTrace.h"
 #include "hostlink/HostLink.h"
+#include "hostlink/LiveCounters.h"
 
 namespace vantry {
 
 class GuardedHostLink final : public HostLink {
 public:
-    explicit GuardedHostLink(std::shared_ptr<HostLink> library);
+    // `trace`, when given, sees every call while an administrator has switched it on;
+    // `counters`, when given, count this object, its calls, their times and the nodes held.
+    explicit GuardedHostLink(std::shared_ptr<HostLink> library,
+                             std::shared_ptr<HostCallTrace> trace = nullptr,
+                             std::shared_ptr<LiveCounters> counters = nullptr);
+    ~GuardedHostLink() override;
+    GuardedHostLink(const GuardedHostLink&) = delete;
+    GuardedHostLink& operator=(const GuardedHostLink&) = delete;
 
     // Gives the guard this object's value and checks it after every host call from now on.
     void watch(BufferGuard& guard);
@@ -45,10 +54,18 @@ private:
     // Refuses the call once a guard is broken; otherwise makes it and checks every guard.
     template <typename Call>
     int16_t guarded(const char* entry, Call&& call);
+    // The same, timed and counted; `nodes`: the nodes the call takes (+1) or ends (-1).
+    template <typename Call>
+    int16_t counted(const char* entry, int nodes, Call&& call);
+    // The same, timed and written to the trace.
+    template <typename Call, typename Describe>
+    int16_t traced(const char* entry, int32_t node, int nodes, Call&& call, Describe&& describe);
     bool guardsIntact() const;
     [[noreturn]] void raiseOverrun() const;
 
     std::shared_ptr<HostLink> library_;
+    std::shared_ptr<HostCallTrace> trace_;
+    std::shared_ptr<LiveCounters> counters_;
     GuardValue value_;
     std::vector<const BufferGuard*> guards_;  // filled while the object is made
     std::vector<size_t> callGuards_;  // the call buffers' guards, by offset; filled then too

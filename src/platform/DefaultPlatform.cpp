@@ -1,3 +1,4 @@
+#include "platform/HostCallTraceFile.h"
 #include "platform/Platform.h"
 #include "platform/SystemServices.h"
 
@@ -12,6 +13,8 @@ Platform defaultPlatform() {
     platform.metabase = systemMetabase();
     platform.security = systemThreadSecurity();
     platform.directory = systemDirectoryClients();
+    platform.trace = processHostCallTrace();
+    platform.counters = processLiveCounters();
     return platform;
 }
 

@@ -11,7 +11,9 @@
 #include "automation/BStr.h"
 #include "automation/TextConversion.h"
 #include "automation/Variant.h"
+#include "hostlink/HostCallTrace.h"
 #include "hostlink/HostLink.h"
+#include "hostlink/LiveCounters.h"
 #include "platform/TableBlocks.h"
 
 namespace vantry {
@@ -106,10 +108,16 @@ struct Platform {
     std::shared_ptr<Metabase> metabase;        // bind by ADSI path, read a property by name
     std::shared_ptr<ThreadSecurity> security;  // save impersonation, RevertToSelf, put it back
     std::shared_ptr<DirectoryClientFactory> directory;  // creates the directory client (may fail)
-    std::shared_ptr<TableBlocks> tables;  // where the large tables come from; null: the allocator
+    std::shared_ptr<TableBlocks> tables;   // where the large tables come from; null: the allocator
+    std::shared_ptr<HostCallTrace> trace;  // the administrator's trace of host calls; null: none
+    std::shared_ptr<LiveCounters> counters;  // the process's live counters; null: none
 };
 
 Platform defaultPlatform();  // POSIX layers on Linux, Win32 bindings on Windows
+
+// The process's live counters: on Windows in a named section that VantryStat reads (its own
+// user and administrators only); on Linux in the process's memory.
+std::shared_ptr<LiveCounters> processLiveCounters();
 
 // The timers and event pump of this platform's thread event loop.
 std::shared_ptr<TimerFactory> threadTimerFactory();

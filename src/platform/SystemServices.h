@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/FaultEvents.h"
 #include "platform/Platform.h"
 
 namespace vantry {
@@ -22,5 +23,7 @@ std::shared_ptr<ThreadSecurity> systemThreadSecurity();
 // Windows: CoCreateInstance of the directory client's class. Linux: an empty registry of
 // in-process directory clients, so that creation fails.
 std::shared_ptr<DirectoryClientFactory> systemDirectoryClients();
+// Windows: events of source Vantry in the Application log. Linux: writes nothing.
+std::shared_ptr<FaultLog> systemFaultLog();
 
 }  // namespace vantry

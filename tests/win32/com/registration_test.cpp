@@ -119,6 +119,27 @@ TEST(Registration, WritesTheKeysAndUnregistrationRemovesThem) {
     expectRegistered();
 }
 
+// The Application log's source Vantry names this DLL, whose messages it holds, and goes with it.
+TEST(Registration, TheEventSourceNamesTheDllAndGoesWithIt) {
+    VantryDll& dll = vantryDll();
+    const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Vantry";
+    ASSERT_EQ(S_OK, dll.registerServer());
+    wchar_t file[MAX_PATH] = {};
+    DWORD size = sizeof file - sizeof file[0];
+    DWORD types = 0, typesSize = sizeof types;
+    EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"EventMessageFile",
+                                            RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, file, &size));
+    EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"TypesSupported", RRF_RT_REG_DWORD,
+                                            nullptr, &types, &typesSize));
+    EXPECT_EQ(0, ::lstrcmpiW(dll.path.c_str(), file)) << file;
+    EXPECT_EQ(7u, types);
+
+    ASSERT_EQ(S_OK, dll.unregisterServer());
+    win32::UniqueHKey gone;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, gone.put()));
+    ASSERT_EQ(S_OK, dll.registerServer());  // left registered for the suites that follow
+}
+
 TEST(Registration, UnregistrationLeavesWhatOthersAddedToTheClassKey) {
     VantryDll& dll = vantryDll();
     ASSERT_EQ(S_OK, dll.registerServer());

@@ -1,0 +1,45 @@
+// A worker for the VantryStat suite: two objects with a page each on the simulated host, then
+// one given back, each step announced and awaited through named events (<name>-ready,
+// <name>-next).
+#include <windows.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "core/DBInterface.h"
+
+namespace {
+
+void step(const std::wstring& name) {
+    HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, (name + L"-ready").c_str());
+    HANDLE next = ::OpenEventW(SYNCHRONIZE, FALSE, (name + L"-next").c_str());
+    if (ready) ::SetEvent(ready);
+    if (next) ::WaitForSingleObject(next, 120000);
+    if (ready) ::CloseHandle(ready);
+    if (next) ::CloseHandle(next);
+}
+
+std::unique_ptr<vantry::DBInterface> pageHolder() {
+    auto db = std::make_unique<vantry::DBInterface>();
+    db->DBConnect(vantry::ascii("plant=demo;loops=4"));
+    if (db->NewPage() < 0) throw std::runtime_error("no page");
+    return db;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) return 2;
+    const std::wstring name = argv[1];
+    try {
+        auto first = pageHolder();
+        auto second = pageHolder();
+        step(name);  // two objects, two nodes
+        second.reset();
+        step(name);  // one of each
+    } catch (const std::exception&) {
+        return 1;
+    }
+    return 0;
+}

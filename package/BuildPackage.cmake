@@ -63,7 +63,7 @@ endif()
 # row also takes the same version: a rebuilt package of the same version then replaces the
 # installed one instead of adding a second product (Attributes 513: migrate the feature
 # states, include the maximum). It is part of the row's key, so the row is written anew.
-set(versioned "`File` = 'VantryDll' OR `File` = 'VantryDll64' OR `File` = 'HostlinkDll'")
+set(versioned "`File` = 'VantryDll' OR `File` = 'VantryDll64' OR `File` = 'HostlinkDll' OR `File` = 'VantryStat'")
 if(ARCH STREQUAL x64 AND index GREATER 0)
   foreach(n RANGE 1 ${index})
     string(APPEND versioned " OR `File` = 'X64File${n}'")

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "model/Capacities.h"
 #include "model/Page.h"
@@ -58,19 +59,44 @@ public:
         while (PageCnt > 0 && pages[static_cast<size_t>(PageCnt - 1)].link.node() == 0) --PageCnt;
     }
 
-    Page& operator[](int32_t p) { return pages[static_cast<size_t>(p)]; }
-    const Page& operator[](int32_t p) const { return pages[static_cast<size_t>(p)]; }
+    // Every way to a page's bytes, the library's buffers and the kept texts included, goes
+    // through these: a page never reached holds nothing but its guards.
+    Page& operator[](int32_t p) {
+        touch(p);
+        return pages[static_cast<size_t>(p)];
+    }
+    const Page& operator[](int32_t p) const {
+        touch(p);
+        return pages[static_cast<size_t>(p)];
+    }
+
+    // Zero-fills again what the object wrote, leaving the table as it was made: every page it
+    // reached, and the guards of the others.
+    void clearWritten() {
+        for (size_t p = 0; p < pages.size(); ++p) {
+            if (touched & (1u << p))
+                std::memset(static_cast<void*>(&pages[p]), 0, sizeof(Page));
+            else
+                pages[p].forEachGuard([](BufferGuard& guard) { guard = BufferGuard{}; });
+        }
+        PageCnt = 0;
+        touched = 0;
+    }
 
     template <typename F>
     void forEachGuard(F&& f) {
-        auto& [count_, pages_] = *this;
-        watchMembers(f, count_, pages_);
+        auto& [count_, touched_, pages_] = *this;
+        watchMembers(f, count_, touched_, pages_);
     }
 
     bool operator==(const PageTable& o) const { return PageCnt == o.PageCnt && pages == o.pages; }
 
 private:
+    void touch(int32_t p) const { touched |= static_cast<uint8_t>(1u << (p & 7)); }
+
     int16_t PageCnt = 0;
+    mutable uint8_t touched = 0;  // a bit for each page reached since the table was made
+    static_assert(kPageCount <= 8, "a bit for each page");
     std::array<Page, kPageCount> pages;
 };
 

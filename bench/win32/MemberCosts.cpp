@@ -171,4 +171,45 @@ std::vector<MemberCost> measureMemberCosts(_DBInterface* db) {
     return costs;
 }
 
+FetchedReads measureFetchedReads(IClassFactory* factory) {
+    ComPtr<_DBInterface> db;
+    check(factory->CreateInstance(nullptr, IID__DBInterface, db.put_void()), "CreateInstance");
+    short status = -1;
+    UniqueBstr connect(::SysAllocString(L"plant=demo;loops=40"));
+    check(db->DBConnect(connect.get(), &status), "DBConnect");
+    const wchar_t* const kinds[] = {L"FIC", L"TIC", L"LIC", L"PIC"};
+    constexpr int kLoops = 40;
+    // A page of the loops' PV and SP (real), or of their MODE and DESC (text).
+    auto openPage = [&](const wchar_t* first, const wchar_t* second, short use) {
+        short page = -1;
+        check(db->NewPage(&page), "NewPage");
+        for (int loop = 0; loop < kLoops; ++loop) {
+            for (const wchar_t* field : {first, second}) {
+                const std::wstring name = kinds[loop % 4] + std::to_wstring(101 + loop) + L"." + field;
+                UniqueBstr text(::SysAllocString(name.c_str()));
+                short handle = 0;
+                check(db->AddTagName(text.get(), 0, use, page, &handle), "AddTagName");
+                if (handle <= 0) throw std::runtime_error("a tag of the fetched reads was refused");
+            }
+        }
+        return page;
+    };
+    const short realPage = openPage(L"PV", L"SP", 2), textPage = openPage(L"MODE", L"DESC", 1);
+    constexpr short kTags = 2 * kLoops;
+    auto readAll = [&](short page) {
+        short p = page;
+        db->ClearDBBuf(&p, &status);
+        for (short handle = 1; handle <= kTags; ++handle) {
+            BSTR r = nullptr;
+            db->GetTag(handle, page, &r);
+            if (!r || r[0] == L'%') throw std::runtime_error("a fetched read failed");
+            ::SysFreeString(r);
+        }
+    };
+    auto reals = [&] { readAll(realPage); };
+    auto texts = [&] { readAll(textPage); };
+    const auto ns = bestNsPerCall(7, 40.0, reals, texts);
+    return {ns[0] / kTags, ns[1] / kTags};
+}
+
 }  // namespace vantry::bench

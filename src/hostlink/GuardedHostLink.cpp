@@ -27,7 +27,12 @@ GuardValue freshGuardValue() {
 }  // namespace
 
 GuardedHostLink::GuardedHostLink(std::shared_ptr<HostLink> library)
-    : library_(std::move(library)), value_(freshGuardValue()) {}
+    : library_(std::move(library)), value_(freshGuardValue()) {
+    // Room for an object's guards at once: grown one by one they cost a dozen allocations
+    // for each object, each under the process heap's lock that a busy server's threads share.
+    guards_.reserve(kGuardsOfAnObject);
+    callGuards_.reserve(kCallGuards);
+}
 
 void GuardedHostLink::watch(BufferGuard& guard) {
     guard.value = value_;

@@ -41,6 +41,10 @@ private:
     bool guardsIntact() const;
     [[noreturn]] void raiseOverrun() const;
 
+    // What a DBInterface watches today (54 and 23); more only grow the lists as before.
+    static constexpr size_t kGuardsOfAnObject = 64;
+    static constexpr size_t kCallGuards = 32;
+
     std::shared_ptr<HostLink> library_;
     GuardValue value_;
     std::vector<const BufferGuard*> guards_;  // filled while the object is made

@@ -31,6 +31,13 @@ int toCodePage(const BStr& text, char* out, int size) {
 
 std::string toCodePage(const BStr& text) {
     if (text.empty()) return std::string();
+    // A name's or a value's text converts in one call instead of two (the length, then the
+    // bytes), into room for the longest form a code page gives it: four bytes a unit.
+    char bytes[512];
+    if (text.size() <= sizeof bytes / 4) {
+        const int converted = toCodePage(text, bytes, sizeof bytes);
+        if (converted > 0) return std::string(bytes, static_cast<size_t>(converted));
+    }
     int count = toCodePage(text, nullptr, 0);
     std::string out(count > 0 ? static_cast<size_t>(count) : 0, '\0');
     if (count > 0) toCodePage(text, out.data(), count);

@@ -99,38 +99,63 @@ struct Text {
     }
 };
 
-// %.15G of the digits of a positive value; whether it took the exponent form.
-void writeGeneral(const Digits& d, Text& out, bool& exponentForm) {
-    int significant = kDigits;
-    while (significant > 1 && d.digit[significant - 1] == '0') --significant;
-    const int e = d.exponent;
-    exponentForm = e < -4 || e >= kDigits;
-    if (exponentForm) {
-        out.put(d.digit[0]);
-        if (significant > 1) {
-            out.put('.');
-            out.put(d.digit + 1, significant - 1);
-        }
-        out.put('E');
-        out.put(e < 0 ? '-' : '+');
-        const int magnitude = e < 0 ? -e : e;
-        if (magnitude >= 100) out.put(static_cast<char>('0' + magnitude / 100));
-        out.put(static_cast<char>('0' + magnitude / 10 % 10));
-        out.put(static_cast<char>('0' + magnitude % 10));
-    } else if (e >= 0) {
-        const int whole = e + 1;
-        out.put(d.digit, whole < significant ? whole : significant);
-        for (int k = significant; k < whole; ++k) out.put('0');
-        if (significant > whole) {
-            out.put('.');
-            out.put(d.digit + whole, significant - whole);
-        }
-    } else {
+// d.dddE+XX: at least two digits of exponent, three when it needs them.
+void writeExponentForm(const Digits& d, int significant, Text& out) {
+    out.put(d.digit[0]);
+    if (significant > 1) {
+        out.put('.');
+        out.put(d.digit + 1, significant - 1);
+    }
+    out.put('E');
+    out.put(d.exponent < 0 ? '-' : '+');
+    const int magnitude = d.exponent < 0 ? -d.exponent : d.exponent;
+    if (magnitude >= 100) out.put(static_cast<char>('0' + magnitude / 100));
+    out.put(static_cast<char>('0' + magnitude / 10 % 10));
+    out.put(static_cast<char>('0' + magnitude % 10));
+}
+
+void writeFixed(const Digits& d, int significant, Text& out) {
+    if (d.exponent < 0) {
         out.put('0');
         out.put('.');
-        for (int k = 0; k < -e - 1; ++k) out.put('0');
+        for (int k = 0; k < -d.exponent - 1; ++k) out.put('0');
         out.put(d.digit, significant);
+        return;
     }
+    const int whole = d.exponent + 1;
+    out.put(d.digit, whole < significant ? whole : significant);
+    for (int k = significant; k < whole; ++k) out.put('0');
+    if (significant > whole) {
+        out.put('.');
+        out.put(d.digit + whole, significant - whole);
+    }
+}
+
+// %.15G of the digits of a positive value; whether it took the exponent form.
+bool writeGeneral(const Digits& d, Text& out) {
+    int significant = kDigits;
+    while (significant > 1 && d.digit[significant - 1] == '0') --significant;
+    const bool exponentForm = d.exponent < -4 || d.exponent >= kDigits;
+    if (exponentForm)
+        writeExponentForm(d, significant, out);
+    else
+        writeFixed(d, significant, out);
+    return exponentForm;
+}
+
+// The runtime's text of a number in fixed notation ("-" first when negative) laid out with
+// the settings' symbols.
+BStr withSymbols(const Text& digits, bool negative, const NumberSymbols& symbols) {
+    BStr out;
+    out.reserve(digits.size + symbols.negative.size() + symbols.decimal.size());
+    if (negative) out.append(symbols.negative);
+    for (size_t k = negative ? 1 : 0; k < digits.size; ++k) {
+        if (digits.chars[k] == u'.')
+            out.append(symbols.decimal);
+        else
+            out.push_back(digits.chars[k]);
+    }
+    return out;
 }
 
 }  // namespace
@@ -142,22 +167,12 @@ BStr doubleToTextPortable(double value, const NumberSymbols& symbols) {
 
     const bool negative = value < 0;
     Text digits;
-    bool exponentForm = false;
-    writeGeneral(roundedDigits(negative ? -value : value), digits, exponentForm);
+    if (negative) digits.put('-');
+    const bool exponentForm = writeGeneral(roundedDigits(negative ? -value : value), digits);
     // With "." the runtime's text is the answer; with another separator only a number in fixed
     // notation is laid out again, with the separator and the negative sign of the settings.
-    const bool plain = exponentForm || symbols.decimal == u".";
-    BStr out;
-    out.reserve(digits.size + 1 + (plain ? 0 : symbols.negative.size() + symbols.decimal.size()));
-    if (negative && plain) out.push_back(u'-');
-    if (negative && !plain) out.append(symbols.negative);
-    for (size_t k = 0; k < digits.size; ++k) {
-        if (digits.chars[k] == u'.' && !plain)
-            out.append(symbols.decimal);
-        else
-            out.push_back(digits.chars[k]);
-    }
-    return out;
+    if (exponentForm || symbols.decimal == u".") return BStr(digits.chars, digits.size);
+    return withSymbols(digits, negative, symbols);
 }
 
 BStr doubleToTextPortable(double value, char16_t decimalSeparator) {

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "BenchCheck.h"
 #include "CallTimer.h"
@@ -179,37 +181,44 @@ FetchedReads measureFetchedReads(IClassFactory* factory) {
     check(db->DBConnect(connect.get(), &status), "DBConnect");
     const wchar_t* const kinds[] = {L"FIC", L"TIC", L"LIC", L"PIC"};
     constexpr int kLoops = 40;
-    // A page of the loops' PV and SP (real), or of their MODE and DESC (text).
-    auto openPage = [&](const wchar_t* first, const wchar_t* second, short use) {
-        short page = -1;
-        check(db->NewPage(&page), "NewPage");
-        for (int loop = 0; loop < kLoops; ++loop) {
-            for (const wchar_t* field : {first, second}) {
-                const std::wstring name = kinds[loop % 4] + std::to_wstring(101 + loop) + L"." + field;
-                UniqueBstr text(::SysAllocString(name.c_str()));
-                short handle = 0;
-                check(db->AddTagName(text.get(), 0, use, page, &handle), "AddTagName");
-                if (handle <= 0) throw std::runtime_error("a tag of the fetched reads was refused");
-            }
-        }
-        return page;
-    };
-    const short realPage = openPage(L"PV", L"SP", 2), textPage = openPage(L"MODE", L"DESC", 1);
     constexpr short kTags = 2 * kLoops;
-    auto readAll = [&](short page) {
-        short p = page;
-        db->ClearDBBuf(&p, &status);
-        for (short handle = 1; handle <= kTags; ++handle) {
+    std::vector<UniqueBstr> names[2];  // the loops' PV and SP (real), their MODE and DESC (text)
+    const wchar_t* const fields[2][2] = {{L"PV", L"SP"}, {L"MODE", L"DESC"}};
+    for (int kind = 0; kind < 2; ++kind)
+        for (int loop = 0; loop < kLoops; ++loop)
+            for (const wchar_t* field : fields[kind]) {
+                const std::wstring name = kinds[loop % 4] + std::to_wstring(101 + loop) + L"." + field;
+                names[kind].emplace_back(::SysAllocString(name.c_str()));
+            }
+    // One round: a page given back and taken again, its tags registered, the first read making
+    // their handles and fetching every value, then the other reads timed, each making its
+    // text from the value the fetch brought.
+    short page = -1;
+    check(db->NewPage(&page), "NewPage");
+    auto round = [&](int kind) {
+        short done = 0;
+        check(db->PageDone(page, &done), "PageDone");
+        check(db->NewPage(&page), "NewPage");
+        for (const UniqueBstr& name : names[kind]) {
+            short handle = 0;
+            check(db->AddTagName(name.get(), 0, kind == 0 ? 2 : 1, page, &handle), "AddTagName");
+            if (handle <= 0) throw std::runtime_error("a tag of the fetched reads was refused");
+        }
+        auto read = [&](short handle) {
             BSTR r = nullptr;
             db->GetTag(handle, page, &r);
             if (!r || r[0] == L'%') throw std::runtime_error("a fetched read failed");
             ::SysFreeString(r);
-        }
+        };
+        read(1);
+        const double start = nowNs();
+        for (short handle = 2; handle <= kTags; ++handle) read(handle);
+        return (nowNs() - start) / (kTags - 1);
     };
-    auto reals = [&] { readAll(realPage); };
-    auto texts = [&] { readAll(textPage); };
-    const auto ns = bestNsPerCall(7, 40.0, reals, texts);
-    return {ns[0] / kTags, ns[1] / kTags};
+    double best[2] = {1e18, 1e18};
+    for (int r = 0; r < 200; ++r)
+        for (int kind = 0; kind < 2; ++kind) best[kind] = std::min(best[kind], round(kind));
+    return {best[0], best[1]};
 }
 
 }  // namespace vantry::bench

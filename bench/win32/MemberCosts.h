@@ -19,10 +19,9 @@ struct MemberCost {
 // once, and times cached reads and a few other members. Each way frees the result it got.
 std::vector<MemberCost> measureMemberCosts(_DBInterface* db);
 
-// A page's read of every tag after each fetch, through the virtual table, per tag: 80 real
-// tags on one page and 80 text tags on another, each round emptying the page's cache
-// (ClearDBBuf) and reading every tag once, so that each read makes its text from the value
-// the fetch brought. The fetch, one host call a round, is shared by the 80 reads.
+// A page's reads of its tags from the cache, each the first after the fetch that brought its
+// value (so it makes its text), through the virtual table, per tag: 79 real tags and 79 text
+// tags, each round registering them again on a page given back and taken again.
 struct FetchedReads {
     double realNs = 0, textNs = 0;
 };

@@ -13,6 +13,8 @@
 //   vantry_com_bench.exe --requests COUNT | --held-requests COUNT
 //                                        COUNT web requests on one thread (by ProgID, or through
 //                                        a held class factory) between two marker events
+//   vantry_com_bench.exe --fetched-reads ROUNDS [Vantry.dll]
+//                                        only the reads after each fetch, for a profiler beside it
 //   vantry_com_bench.exe --load THREADS progid|held|host
 //                                        one load for five seconds, for a profiler beside it
 #include <windows.h>
@@ -334,7 +336,7 @@ void registerMinimalClass() {
     check(registerServer(), "MinimalClass DllRegisterServer");
 }
 
-enum class Mode { Everything, WebServer, Activate, Requests, Load };
+enum class Mode { Everything, WebServer, Activate, Requests, Load, FetchedReads };
 
 int run(Mode mode, const char* dllPath, const wchar_t* progId, int count) {
     comkit::SimulatedHost host(HOSTLINK_DLL_PATH);  // first: Vantry.dll then finds it by name
@@ -361,6 +363,13 @@ int run(Mode mode, const char* dllPath, const wchar_t* progId, int count) {
 
     ComPtr<IClassFactory> factory;
     check(vantry.getClassObject(CLSID_DBInterface, IID_IClassFactory, factory.put_void()), "DllGetClassObject");
+    if (mode == Mode::FetchedReads) {
+        for (int round = 0; round < count; ++round) {
+            const FetchedReads fetched = measureFetchedReads(factory.get());
+            std::printf("GetTag after each fetch, per tag: real %.0f ns, text %.0f ns\n", fetched.realNs, fetched.textNs);
+        }
+        return 0;
+    }
     ComPtr<_DBInterface> db;
     check(factory->CreateInstance(nullptr, IID__DBInterface, db.put_void()), "CreateInstance");
 
@@ -395,6 +404,9 @@ int main(int argc, char** argv) {
             const int code = (kind == "held" ? 1000 : kind == "host" ? 2000 : 0) + std::atoi(argv[2]);
             return vantry::bench::run(Mode::Load, VANTRY_DLL_PATH, nullptr, code);
         }
+        if (first == "--fetched-reads" && argc >= 3)
+            return vantry::bench::run(Mode::FetchedReads, argc > 3 ? argv[3] : VANTRY_DLL_PATH, nullptr,
+                                      std::atoi(argv[2]));
         if ((first == "--requests" || first == "--held-requests") && argc == 3)
             return vantry::bench::run(Mode::Requests, VANTRY_DLL_PATH, first == "--held-requests" ? L"" : nullptr,
                                       std::atoi(argv[2]));

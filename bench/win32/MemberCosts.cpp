@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "BenchCheck.h"
 #include "CallTimer.h"
@@ -169,6 +171,54 @@ std::vector<MemberCost> measureMemberCosts(_DBInterface* db) {
     if (pageVariable != page || V_VT(&pageInVariable) != VT_I2 || V_I2(&pageInVariable) != page)
         throw std::runtime_error("HandleCnt changed its by-ref page index");
     return costs;
+}
+
+FetchedReads measureFetchedReads(IClassFactory* factory) {
+    ComPtr<_DBInterface> db;
+    check(factory->CreateInstance(nullptr, IID__DBInterface, db.put_void()), "CreateInstance");
+    short status = -1;
+    UniqueBstr connect(::SysAllocString(L"plant=demo;loops=40"));
+    check(db->DBConnect(connect.get(), &status), "DBConnect");
+    const wchar_t* const kinds[] = {L"FIC", L"TIC", L"LIC", L"PIC"};
+    constexpr int kLoops = 40;
+    constexpr short kTags = 2 * kLoops;
+    std::vector<UniqueBstr> names[2];  // the loops' PV and SP (real), their MODE and DESC (text)
+    const wchar_t* const fields[2][2] = {{L"PV", L"SP"}, {L"MODE", L"DESC"}};
+    for (int kind = 0; kind < 2; ++kind)
+        for (int loop = 0; loop < kLoops; ++loop)
+            for (const wchar_t* field : fields[kind]) {
+                const std::wstring name = kinds[loop % 4] + std::to_wstring(101 + loop) + L"." + field;
+                names[kind].emplace_back(::SysAllocString(name.c_str()));
+            }
+    // One round: a page given back and taken again, its tags registered, the first read making
+    // their handles and fetching every value, then the other reads timed, each making its
+    // text from the value the fetch brought.
+    short page = -1;
+    check(db->NewPage(&page), "NewPage");
+    auto round = [&](int kind) {
+        short done = 0;
+        check(db->PageDone(page, &done), "PageDone");
+        check(db->NewPage(&page), "NewPage");
+        for (const UniqueBstr& name : names[kind]) {
+            short handle = 0;
+            check(db->AddTagName(name.get(), 0, kind == 0 ? 2 : 1, page, &handle), "AddTagName");
+            if (handle <= 0) throw std::runtime_error("a tag of the fetched reads was refused");
+        }
+        auto read = [&](short handle) {
+            BSTR r = nullptr;
+            db->GetTag(handle, page, &r);
+            if (!r || r[0] == L'%') throw std::runtime_error("a fetched read failed");
+            ::SysFreeString(r);
+        };
+        read(1);
+        const double start = nowNs();
+        for (short handle = 2; handle <= kTags; ++handle) read(handle);
+        return (nowNs() - start) / (kTags - 1);
+    };
+    double best[2] = {1e18, 1e18};
+    for (int r = 0; r < 200; ++r)
+        for (int kind = 0; kind < 2; ++kind) best[kind] = std::min(best[kind], round(kind));
+    return {best[0], best[1]};
 }
 
 }  // namespace vantry::bench

@@ -19,4 +19,12 @@ struct MemberCost {
 // once, and times cached reads and a few other members. Each way frees the result it got.
 std::vector<MemberCost> measureMemberCosts(_DBInterface* db);
 
+// A page's reads of its tags from the cache, each the first after the fetch that brought its
+// value (so it makes its text), through the virtual table, per tag: 79 real tags and 79 text
+// tags, each round registering them again on a page given back and taken again.
+struct FetchedReads {
+    double realNs = 0, textNs = 0;
+};
+FetchedReads measureFetchedReads(IClassFactory* factory);
+
 }  // namespace vantry::bench

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -60,18 +61,33 @@ const wchar_t* const kMemberNames[kMembers] = {L"DBConnect", L"NewPage",        
                                                L"PutTag",    L"NextUpdateNoWait", L"PageDone"};
 
 struct Timing {
-    double activationNs = 0, releaseNs = 0, totalNs = 0;
+    double activationNs = 0, releaseNs = 0, totalNs = 0, getTagNs = 0;
     long requests = 0, failures = 0;
 };
 
 // One request as a page script makes it, through IDispatch; false on any failed HRESULT or
 // an answer that is not the clean one.
-bool pageWork(IDispatch* object, const RequestText& text) {
+bool pageWork(IDispatch* object, const RequestText& text, double& getTagNs) {
     DISPID ids[kMembers];
     for (int m = 0; m < kMembers; ++m)
         if (FAILED(comkit::dispidOf(object, kMemberNames[m], &ids[m]))) return false;
-    auto call = [&](Member m, std::vector<VARIANT> reversed, VARIANT* result) {
-        return SUCCEEDED(comkit::invokeReversed(object, ids[m], reversed, result));
+    // The arguments in a stack array, as a script engine passes them: a harness that
+    // allocated for each call would queue its threads on the heap's lock, as the calls'
+    // own allocations do, and charge that to the component.
+    auto call = [&](Member m, std::initializer_list<VARIANT> reversed, VARIANT* result) {
+        VARIANT args[4];
+        UINT count = 0;
+        for (const VARIANT& arg : reversed) args[count++] = arg;
+        DISPPARAMS params{count ? args : nullptr, nullptr, count, 0};
+        EXCEPINFO info{};
+        UINT badArg = 0;
+        const HRESULT hr = object->Invoke(ids[m], IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                                          &params, result, &info, &badArg);
+        if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
+        ::SysFreeString(info.bstrDescription);
+        ::SysFreeString(info.bstrSource);
+        ::SysFreeString(info.bstrHelpFile);
+        return SUCCEEDED(hr);
     };
     UniqueVariant connected, page;
     if (!call(DBConnect, {comkit::stringArg(text.connect.get())}, connected.get())) return false;
@@ -86,7 +102,8 @@ bool pageWork(IDispatch* object, const RequestText& text) {
             V_VT(handle.get()) != VT_I2 || V_I2(handle.get()) != t + 1)
             return false;
     }
-    std::vector<UniqueVariant> values(kTags);
+    UniqueVariant values[kTags];
+    const double reading = nowNs();
     for (int t = 0; t < kTags; ++t) {
         if (!call(GetTag, {comkit::shortArg(p), comkit::shortArg(static_cast<short>(t + 1))}, values[t].get()) ||
             V_VT(values[t].get()) != VT_BSTR)
@@ -94,6 +111,7 @@ bool pageWork(IDispatch* object, const RequestText& text) {
         const BSTR value = V_BSTR(values[t].get());
         if (::SysStringLen(value) > 0 && value[0] == L'%') return false;
     }
+    getTagNs += nowNs() - reading;
     for (int w = 0; w < kWrites; ++w) {  // a set point written back as read
         const int sp = w * 5 + 1;
         UniqueVariant reply;
@@ -135,7 +153,7 @@ void serveRequests(const RequestText& text, bool heldFactory, const std::atomic<
             continue;
         }
         const double created = nowNs();
-        if (!pageWork(object.get(), text)) ++timing.failures;
+        if (!pageWork(object.get(), text, timing.getTagNs)) ++timing.failures;
         const double worked = nowNs();
         object.reset();
         const double released = nowNs();
@@ -293,6 +311,26 @@ double bstrsPerSecond(int threads, double seconds) {
     return strings / seconds;
 }
 
+double activationsPerSecond(int threads, double seconds, const wchar_t* progId) {
+    long activations = 0, failures = 0;
+    for (const Timing& t : runThreads(threads, seconds, [&](const std::atomic<bool>& stop, Timing& timing) {
+             comkit::ApartmentScope apartment;
+             while (!stop.load(std::memory_order_relaxed)) {
+                 CLSID clsid{};
+                 ComPtr<IDispatch> object;
+                 if (!apartment.ok() || FAILED(::CLSIDFromProgID(progId, &clsid)) ||
+                     FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void())))
+                     ++timing.failures;
+                 ++timing.requests;
+             }
+         })) {
+        activations += t.requests;
+        failures += t.failures;
+    }
+    if (failures) throw std::runtime_error("activations failed");
+    return activations / seconds;
+}
+
 ActivationParts measureActivationParts(const wchar_t* progId) {
     CLSID clsid{};
     auto findClass = [&] { ::CLSIDFromProgID(progId, &clsid); };
@@ -349,7 +387,8 @@ void requestsBetweenMarkers(int count, bool heldFactory) {
                         : (SUCCEEDED(::CLSIDFromProgID(L"Vantry.DBInterface", &clsid))
                                ? ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.put_void())
                                : E_FAIL);
-        if (FAILED(made) || !pageWork(object.get(), text)) throw std::runtime_error("a request failed");
+        double getTagNs = 0;
+        if (FAILED(made) || !pageWork(object.get(), text, getTagNs)) throw std::runtime_error("a request failed");
     };
     one();
     marker(L"vantry-requests-begin");
@@ -389,6 +428,7 @@ std::vector<LoadFigures> measureWebServerLoad(const std::vector<int>& threadCoun
             sum.activationNs += t.activationNs;
             sum.releaseNs += t.releaseNs;
             sum.totalNs += t.totalNs;
+            sum.getTagNs += t.getTagNs;
             sum.requests += t.requests;
             sum.failures += t.failures;
         }
@@ -396,6 +436,7 @@ std::vector<LoadFigures> measureWebServerLoad(const std::vector<int>& threadCoun
         f.requestUs = sum.requests ? sum.totalNs / sum.requests / 1e3 : 0;
         f.activationUs = sum.requests ? sum.activationNs / sum.requests / 1e3 : 0;
         f.releaseUs = sum.requests ? sum.releaseNs / sum.requests / 1e3 : 0;
+        f.getTagUs = sum.requests ? sum.getTagNs / sum.requests / 1e3 : 0;
         f.failures = sum.failures;
         long held = 0;
         for (const Timing& t : runThreads(threads, seconds, [&](const std::atomic<bool>& stop, Timing& timing) {

@@ -16,6 +16,7 @@ struct LoadFigures {
     double requestUs = 0;           // one request, wall time on its thread (mean)
     double activationUs = 0;        // of which CLSIDFromProgID + CoCreateInstance + Release
     double releaseUs = 0;           // of which the Release
+    double getTagUs = 0;            // of which the 50 GetTag (mean)
     double heldFactoryRequestsPerSecond = 0;  // the same requests, each thread holding its factory
     double hostOnlyRequestsPerSecond = 0;  // the same host calls alone, all threads
     double hostUs = 0;              // one request's host calls alone, on its thread (mean)
@@ -43,6 +44,10 @@ void requestsBetweenMarkers(int count, bool heldFactory);
 // One load alone, for a profiler beside it: requests per second of `threads` threads.
 enum class LoadKind { ByProgId, HeldFactory, HostOnly };
 double requestsPerSecond(int threads, double seconds, LoadKind kind, void* hostlinkModule);
+
+// Activations per second of `progId` by `threads` threads together, each as a request makes
+// it (CLSIDFromProgID, CoCreateInstance, Release): the COM runtime's own ceiling for requests.
+double activationsPerSecond(int threads, double seconds, const wchar_t* progId);
 
 // Heap blocks of 64 bytes allocated and freed per second by `threads` threads together: how
 // far the process heap itself lets threads that allocate go side by side.

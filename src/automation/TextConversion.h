@@ -20,8 +20,17 @@ bool codePageIsSingleByte();
 // The platform's automation conversion of a double to text (the user's regional settings).
 BStr doubleToText(double value);
 
-// The same rules written portably: up to 15 significant digits, no thousands separators,
-// exponent form ("1E+15", "1E-05") outside the range that fixed notation can show.
+// The symbols of the regional settings that the text of a number takes.
+struct NumberSymbols {
+    BStr decimal = u".";   // the decimal separator
+    BStr negative = u"-";  // the negative sign
+};
+
+// The same rules written portably: up to 15 significant digits (a half rounded away from
+// zero), no thousands separators, exponent form ("1E+15", "1E-05") outside the range that fixed
+// notation can show. With "." as separator that text as it is; with another, a number in fixed
+// notation takes the separator and the negative sign, one in exponent form keeps "." and "-".
+BStr doubleToTextPortable(double value, const NumberSymbols& symbols);
 BStr doubleToTextPortable(double value, char16_t decimalSeparator = u'.');
 
 // The platform's automation conversion of a date to text (the user's regional settings).

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "model/Capacities.h"
 #include "model/Page.h"
@@ -68,13 +69,35 @@ public:
         while (PageCnt > 0 && pages[static_cast<size_t>(PageCnt - 1)].link.node() == 0) --PageCnt;
     }
 
-    Page& operator[](int32_t p) { return pages[static_cast<size_t>(p)]; }
-    const Page& operator[](int32_t p) const { return pages[static_cast<size_t>(p)]; }
+    // Every way to a page's bytes, the library's buffers and the kept texts included, goes
+    // through these: a page never reached holds nothing but its guards.
+    Page& operator[](int32_t p) {
+        touch(p);
+        return pages[static_cast<size_t>(p)];
+    }
+    const Page& operator[](int32_t p) const {
+        touch(p);
+        return pages[static_cast<size_t>(p)];
+    }
+
+    // Zero-fills again what the object wrote, leaving the table as it was made: every page it
+    // reached, and the guards of the others.
+    void clearWritten() {
+        for (size_t p = 0; p < pages.size(); ++p) {
+            if (touched & (1u << p))
+                std::memset(static_cast<void*>(&pages[p]), 0, sizeof(Page));
+            else
+                pages[p].forEachGuard([](BufferGuard& guard) { guard = BufferGuard{}; });
+        }
+        PageCnt = 0;
+        handedOut_ = 0;
+        touched = 0;
+    }
 
     template <typename F>
     void forEachGuard(F&& f) {
-        auto& [count_, handedOut, pages_] = *this;
-        watchMembers(f, count_, handedOut, pages_);
+        auto& [count_, handedOut, touched_, pages_] = *this;
+        watchMembers(f, count_, handedOut, touched_, pages_);
     }
 
     bool operator==(const PageTable& o) const {
@@ -82,11 +105,13 @@ public:
     }
 
 private:
-    static_assert(kPageCount <= 8, "one bit of handedOut_ per page");
+    static_assert(kPageCount <= 8, "a bit of handedOut_ and of touched per page");
     static uint8_t bit(int32_t p) { return static_cast<uint8_t>(1u << p); }
+    void touch(int32_t p) const { touched |= static_cast<uint8_t>(1u << (p & 7)); }
 
     int16_t PageCnt = 0;
-    uint8_t handedOut_ = 0;  // one bit per page that NewPage ever handed out
+    uint8_t handedOut_ = 0;       // one bit per page that NewPage ever handed out
+    mutable uint8_t touched = 0;  // a bit for each page reached since the table was made
     std::array<Page, kPageCount> pages;
 };
 

@@ -11,20 +11,33 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "platform/TableBlocks.h"
 
 namespace vantry {
 
-// Gives the block back where it came from.
+// A table that knows what its object wrote, and zero-fills that again (clearWritten()).
+template <typename T, typename = void>
+struct ClearsWhatItWrote : std::false_type {};
+template <typename T>
+struct ClearsWhatItWrote<T, std::void_t<decltype(std::declval<T&>().clearWritten())>>
+    : std::true_type {};
+
+// Gives the block back where it came from: cleared by the table itself where it can, so that
+// the blocks do not fill megabytes of which an object wrote a few pages.
 template <typename T>
 struct GiveZeroed {
     TableBlocks* blocks = nullptr;  // null: the allocator
     void operator()(T* table) const {
-        if (blocks)
-            blocks->Give(table, sizeof(T));
-        else
+        if (!blocks) {
             std::free(table);
+        } else if constexpr (ClearsWhatItWrote<T>::value) {
+            table->clearWritten();
+            blocks->GiveCleared(table, sizeof(T));
+        } else {
+            blocks->Give(table, sizeof(T));
+        }
     }
 };
 

@@ -35,6 +35,10 @@ GuardedHostLink::GuardedHostLink(std::shared_ptr<HostLink> library,
       trace_(std::move(trace)),
       counters_(std::move(counters)),
       value_(freshGuardValue()) {
+    // Room for an object's guards at once: grown one by one they cost a dozen allocations
+    // for each object, each under the process heap's lock that a busy server's threads share.
+    guards_.reserve(kGuardsOfAnObject);
+    callGuards_.reserve(kCallGuards);
     if (counters_) counters_->objects.fetch_add(1, std::memory_order_relaxed);
 }
 

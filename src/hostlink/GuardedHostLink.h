@@ -63,6 +63,10 @@ private:
     bool guardsIntact() const;
     [[noreturn]] void raiseOverrun() const;
 
+    // What a DBInterface watches today (54 and 23); more only grow the lists as before.
+    static constexpr size_t kGuardsOfAnObject = 64;
+    static constexpr size_t kCallGuards = 32;
+
     std::shared_ptr<HostLink> library_;
     std::shared_ptr<HostCallTrace> trace_;
     std::shared_ptr<LiveCounters> counters_;

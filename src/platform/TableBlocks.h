@@ -14,6 +14,8 @@ struct TableBlocks {
     virtual void* Take(size_t bytes) = 0;
     // A block that Take(bytes) handed out, given back from any thread; no one reads it after.
     virtual void Give(void* block, size_t bytes) noexcept = 0;
+    // The same for a block whose user has zero-filled again every byte it wrote: kept as it is.
+    virtual void GiveCleared(void* block, size_t bytes) noexcept { Give(block, bytes); }
 
     // The working storage of one call, as a stack frame would hold it: a block of `bytes` that
     // no other call holds until it is handed back, zero-filled when first made and left as
@@ -25,8 +27,10 @@ struct TableBlocks {
 
 // The blocks of the calling thread. A block given back is kept, zero-filled again, for the
 // next object of the same size, so that a thread making one object after another neither
-// maps nor unmaps pages for each; one block of each of a few sizes is kept. When the thread
-// ends its kept blocks are freed, and blocks given back after that are freed as they come.
+// maps nor unmaps pages for each; one block of each of a few sizes is kept. A block given back
+// cleared by its user is kept without filling it again: a whole table block is megabytes, of
+// which an object writes a small part. When the thread ends its kept blocks are freed, and
+// blocks given back after that are freed as they come.
 //
 // The blocks it lends to calls are shared by every object of the thread, one call after
 // another, instead of one copy per object. A call made while another holds a block (a message
@@ -44,6 +48,7 @@ public:
 
     void* Take(size_t bytes) override;
     void Give(void* block, size_t bytes) noexcept override;
+    void GiveCleared(void* block, size_t bytes) noexcept override;
     void* Lend(size_t bytes) override;
     void Return(void* block, size_t bytes) noexcept override;
 
@@ -64,6 +69,7 @@ private:
         std::atomic<void*> block{nullptr};
     };
     Slot* slotFor(size_t bytes);
+    void keep(void* block, size_t bytes, bool clear) noexcept;
     void release(CallSlot& slot) noexcept;
     static void freeUnheld(CallSlot& slot) noexcept;
 

@@ -30,7 +30,13 @@ void* ThreadTableBlocks::Take(size_t bytes) {
     return block;
 }
 
-void ThreadTableBlocks::Give(void* block, size_t bytes) noexcept {
+void ThreadTableBlocks::Give(void* block, size_t bytes) noexcept { keep(block, bytes, true); }
+
+void ThreadTableBlocks::GiveCleared(void* block, size_t bytes) noexcept {
+    keep(block, bytes, false);
+}
+
+void ThreadTableBlocks::keep(void* block, size_t bytes, bool clear) noexcept {
     if (!block) return;
     Slot* slot = closed() ? nullptr : slotFor(bytes);
     if (!slot) {
@@ -38,7 +44,7 @@ void ThreadTableBlocks::Give(void* block, size_t bytes) noexcept {
         return;
     }
     // The next object finds it as the allocator hands out fresh pages: all zero.
-    std::memset(block, 0, bytes);
+    if (clear) std::memset(block, 0, bytes);
     std::free(slot->block.exchange(block, std::memory_order_acq_rel));
     // A close that ran meanwhile found the slot empty: free what came after it.
     if (closed()) std::free(slot->block.exchange(nullptr, std::memory_order_acq_rel));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,16 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <oleauto.h>
+
+#include "platform/win32/LocaleNumbers.h"
+#endif
 
 #include "automation/TextConversion.h"
 #include "platform/LoadedHostLink.h"
@@ -409,31 +420,145 @@ TEST(CodePage, LatinTextCrossesOneBytePerCharacter) {
     EXPECT_EQ(toCodePage(u"\u4e2d"), "?");
 }
 
-// The portable conversion must give what the platform's own gives, checked on a large sample
-// where there is a platform conversion to compare with (under Wine). Natively the portable
-// rules are the platform's conversion: there is nothing else to compare with.
-TEST(DoubleText, PortableRulesMatchThePlatform) {
-#if !defined(_WIN32)
-    GTEST_SKIP() << "no platform conversion of its own here";
-#endif
-    std::mt19937_64 random(20261222);
-    std::uniform_int_distribution<int> exponent(-330, 310);
-    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
-    std::uniform_int_distribution<int> digits(1, 17);
-    int compared = 0;
-    for (int i = 0; i < 20000; ++i) {
-        double value = mantissa(random) * std::pow(10.0, exponent(random));
-        if (i % 3 == 0) {  // short decimals, as process values mostly are
-            double scale = std::pow(10.0, digits(random) % 6);
-            value = std::round(mantissa(random) * scale * 100) / scale;
-        }
-        if (i % 2) value = -value;
-        if (!std::isfinite(value)) continue;
-        ASSERT_EQ(doubleToText(value), doubleToTextPortable(value)) << value;
-        ++compared;
-    }
-    EXPECT_GT(compared, 19000);
+#if defined(_WIN32)
+// The platform's own conversion: the reference that the portable rules must equal.
+BStr platformText(double value, unsigned long locale) {
+    BSTR text = nullptr;
+    EXPECT_EQ(::VarBstrFromR8(value, locale, 0, &text), S_OK);
+    BStr out(reinterpret_cast<const char16_t*>(text), ::SysStringLen(text));
+    ::SysFreeString(text);
+    return out;
 }
+
+// Doubles a host can send, in turn: any bit pattern, short decimals as process values mostly
+// are, values across the whole range, and halves between two texts of 15 digits (where the
+// rounding rule shows) with their neighbours.
+class Doubles {
+public:
+    explicit Doubles(uint64_t seed) : random_(seed) {}
+    double next() {
+        double value = 0;
+        switch (turn_++ % 4) {
+            case 0: {
+                const uint64_t bits = random_();
+                std::memcpy(&value, &bits, sizeof value);
+                break;
+            }
+            case 1: {
+                const double scale = std::pow(10.0, static_cast<int>(random_() % 6));
+                value = std::round(mantissa_(random_) * scale * 100) / scale;
+                break;
+            }
+            case 2: value = mantissa_(random_) * std::pow(10.0, exponent_(random_)); break;
+            default: value = nearHalf(); break;
+        }
+        return random_() % 2 ? -value : value;
+    }
+
+private:
+    // M * 2^-s with M * 5^s a 16-digit number ending in 5: exactly halfway between two texts.
+    double nearHalf() {
+        const int s = static_cast<int>(random_() % 23);
+        const double five = std::pow(5.0, s);
+        const uint64_t lo = static_cast<uint64_t>(std::ceil(1e15 / five));
+        const uint64_t hi = std::min<uint64_t>(static_cast<uint64_t>(9.999999999999999e15 / five),
+                                               (uint64_t(1) << 53) - 1);
+        uint64_t m = lo + random_() % (hi - lo + 1);
+        m = s == 0 ? m - m % 10 + 5 : m | 1;
+        double value = std::ldexp(static_cast<double>(m), -s);
+        if (random_() % 2) value *= (s == 0 && value < 1.8e15) ? 10 : 1;  // also 10 times a half
+        const int step = static_cast<int>(random_() % 5) - 2;  // the half itself, or beside it
+        for (int k = 0; k < step; ++k) value = std::nextafter(value, HUGE_VAL);
+        for (int k = 0; k > step; --k) value = std::nextafter(value, -HUGE_VAL);
+        return value;
+    }
+    std::mt19937_64 random_;
+    std::uniform_real_distribution<double> mantissa_{1.0, 10.0};
+    std::uniform_int_distribution<int> exponent_{-330, 310};
+    int turn_ = 0;
+};
+
+// `count` doubles, each the platform's text under `locale`.
+void expectThePlatformsTexts(unsigned long locale, uint64_t seed, int count) {
+    const NumberSymbols symbols = win32::localeNumberSymbols(locale);
+    Doubles doubles(seed);
+    for (int i = 0; i < count; ++i) {
+        const double value = doubles.next();
+        if (!std::isfinite(value)) continue;
+        ASSERT_EQ(doubleToTextPortable(value, symbols), platformText(value, locale))
+            << std::setprecision(17) << value << " in locale " << std::hex << locale;
+    }
+}
+
+struct LocalesFound {
+    std::set<std::wstring> symbols;
+    std::vector<LCID> locales;
+};
+
+BOOL CALLBACK keepLocaleOfNewSymbols(LPWSTR name, DWORD, LPARAM param) {
+    auto& found = *reinterpret_cast<LocalesFound*>(param);
+    wchar_t decimal[16] = {}, negative[16] = {};
+    ::GetLocaleInfoEx(name, LOCALE_SDECIMAL, decimal, 16);
+    ::GetLocaleInfoEx(name, LOCALE_SNEGATIVESIGN, negative, 16);
+    const LCID locale = ::LocaleNameToLCID(name, 0);
+    if (locale != 0 && found.symbols.insert(std::wstring(decimal) + L"|" + negative).second)
+        found.locales.push_back(locale);
+    return TRUE;
+}
+
+// One locale for each pair of a decimal separator and a negative sign that the system has.
+std::vector<LCID> localesOfEverySymbol() {
+    LocalesFound found;
+    ::EnumSystemLocalesEx(keepLocaleOfNewSymbols, LOCALE_ALL, reinterpret_cast<LPARAM>(&found),
+                          nullptr);
+    return found.locales;
+}
+
+TEST(DoubleText, PortableRulesMatchThePlatformInEveryLocale) {
+    const std::vector<LCID> locales = localesOfEverySymbol();
+    ASSERT_GE(locales.size(), 2u);  // a point and a comma at least
+    for (LCID locale : locales) expectThePlatformsTexts(locale, 20261222 + locale, 40000);
+    expectThePlatformsTexts(LOCALE_USER_DEFAULT, 20270104, 40000);
+}
+
+// This platform's doubleToText, the one that answers pages, infinities and NaNs included.
+TEST(DoubleText, ThisPlatformsConversionGivesThePlatformsTexts) {
+    Doubles doubles(20270105);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = doubles.next();
+        ASSERT_EQ(doubleToText(value), platformText(value, LOCALE_USER_DEFAULT))
+            << std::setprecision(17) << value;
+    }
+    for (double value : {HUGE_VAL, -HUGE_VAL, std::nan(""), -std::nan(""), 0.0, -0.0})
+        EXPECT_EQ(doubleToText(value), platformText(value, LOCALE_USER_DEFAULT)) << value;
+}
+
+// The user's own settings, any symbols the regional settings take: set for this process's
+// user for a moment (ctest runs this test alone), then put back.
+TEST(DoubleTextOverrides, PortableRulesMatchThePlatformWithTheUsersSymbols) {
+    struct Kept {
+        wchar_t decimal[16] = {}, negative[16] = {};
+        Kept() {
+            ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 16);
+            ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SNEGATIVESIGN, negative, 16);
+        }
+        ~Kept() {
+            ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal);
+            ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SNEGATIVESIGN, negative);
+        }
+    } kept;
+    const struct {
+        const wchar_t* decimal;
+        const wchar_t* negative;
+    } settings[] = {{L",", L"~"}, {L".", L"~"}, {L", ", L"-"}, {L"abc", L"--"},
+                    {L"", L"-"},  {L"\u066B", L"\u2212"}, {L"..", L"-"}};
+    for (const auto& s : settings) {
+        ASSERT_TRUE(::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, s.decimal));
+        ASSERT_TRUE(::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SNEGATIVESIGN, s.negative));
+        expectThePlatformsTexts(LOCALE_USER_DEFAULT, 20270106, 20000);
+    }
+}
+#endif
 
 // `steps` units of the last place away from `value`.
 double ulpsAway(double value, int steps) {

@@ -3,6 +3,8 @@
 // that ends gives its blocks back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,6 +50,18 @@ TEST(TableReuse, TheNextObjectOfAThreadSeesNothingOfTheLast) {
             EXPECT_EQ(last.GetTag(1, 1)[0] == u'%', false);  // the cache holds its texts
             EXPECT_EQ(last.PutTag(u"120.0", 1, 1)[0] == u'%', false);
             // Both pages left open, with their tags, handles and cached texts.
+        }
+        {
+            // What the next object will take: every byte as the allocator's fresh pages hold it.
+            auto blocks = threadTableBlocks();
+            void* kept = blocks->Take(sizeof(PageTable));
+            ASSERT_EQ(kept, static_cast<const void*>(tables)) << "the block was not kept";
+            const auto* bytes = static_cast<const unsigned char*>(kept);
+            const auto* left = std::find_if(bytes, bytes + sizeof(PageTable),
+                                            [](unsigned char b) { return b != 0; });
+            EXPECT_EQ(left - bytes, static_cast<ptrdiff_t>(sizeof(PageTable)))
+                << "the last object's bytes left at this offset";
+            blocks->GiveCleared(kept, sizeof(PageTable));
         }
         DBInterface next(onThreadBlocks());
         ASSERT_EQ(&DBInterfaceProbe::pages(next), tables) << "the thread's block was not reused";

@@ -23,10 +23,37 @@ TEST(DoubleText, FollowsTheAutomationConversion) {
         {1.5e-5, "1.5E-05"}, {1.25e-10, "1.25E-10"}, {1e308, "1E+308"},
         {5e-324, "4.94065645841247E-324"}, {99999999999999.9, "99999999999999.9"},
         {-2.5, "-2.5"}, {123456789012345.0, "123456789012345"}, {999999999999999.5, "1E+15"},
+        // A half between two texts of 15 digits goes away from zero, even to an even digit.
+        {100000000000000.5, "100000000000001"}, {-100000000000000.5, "-100000000000001"},
+        {12345678901234.25, "12345678901234.3"},
+        {1000000000000005.0, "1.00000000000001E+15"}, {1000000000000004.0, "1E+15"},
+        {0.000123456789012345, "0.000123456789012345"}, {9.99999999999999e-5, "9.99999999999999E-05"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(doubleToTextPortable(c.value), ascii(c.text));
+    }
+}
+
+// Another decimal separator lays out a number in fixed notation again, with the negative sign
+// of the settings; the exponent form keeps its point and minus.
+TEST(DoubleText, TakesTheSymbolsOfTheSettingsInFixedNotationOnly) {
+    struct Case {
+        double value;
+        const char16_t* decimal;
+        const char16_t* negative;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {1.5, u",", u"-", u"1,5"},           {-0.5, u",", u"~", u"~0,5"},
+        {-100, u",", u"~", u"~100"},         {-1.5, u".", u"~", u"-1.5"},
+        {1.5e-5, u",", u"~", u"1.5E-05"},    {-1e15, u",", u"~", u"-1E+15"},
+        {123.25, u", ", u"-", u"123, 25"},   {0.5, u"", u"-", u"05"},
+        {-0.0, u",", u"~", u"0"},            {-2.0 / 3, u"\u066B", u"\u2212", u"\u22120\u066B666666666666667"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toUtf8(c.text));
+        EXPECT_EQ(doubleToTextPortable(c.value, NumberSymbols{c.decimal, c.negative}), c.text);
     }
 }
 

@@ -1,10 +1,13 @@
-// Win32: the system code page (CP_ACP) and the platform's own automation conversion.
+// Win32: the system code page (CP_ACP) and the platform's own automation conversions.
 #include "automation/TextConversion.h"
 
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cmath>
+
 #include "automation/AutomationError.h"
+#include "platform/win32/LocaleNumbers.h"
 #include "platform/win32/WinHandles.h"
 
 namespace vantry {
@@ -28,6 +31,13 @@ int toCodePage(const BStr& text, char* out, int size) {
 
 std::string toCodePage(const BStr& text) {
     if (text.empty()) return std::string();
+    // A name's or a value's text converts in one call instead of two (the length, then the
+    // bytes), into room for the longest form a code page gives it: four bytes a unit.
+    char bytes[512];
+    if (text.size() <= sizeof bytes / 4) {
+        const int converted = toCodePage(text, bytes, sizeof bytes);
+        if (converted > 0) return std::string(bytes, static_cast<size_t>(converted));
+    }
     int count = toCodePage(text, nullptr, 0);
     std::string out(count > 0 ? static_cast<size_t>(count) : 0, '\0');
     if (count > 0) toCodePage(text, out.data(), count);
@@ -49,7 +59,32 @@ bool codePageIsSingleByte() {
     return ::GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
 }
 
+namespace win32 {
+
+NumberSymbols localeNumberSymbols(unsigned long locale) {
+    NumberSymbols symbols;
+    wchar_t text[16];
+    auto read = [&](LCTYPE item, BStr& into) {
+        const int count = ::GetLocaleInfoW(locale, item, text, 16);
+        if (count > 0)
+            into.assign(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(count - 1));
+    };
+    read(LOCALE_SDECIMAL, symbols.decimal);
+    read(LOCALE_SNEGATIVESIGN, symbols.negative);
+    return symbols;
+}
+
+}  // namespace win32
+
+// The platform's own conversion makes and frees a runtime locale for every number, under the
+// runtime heap's lock that a busy server's threads would queue on; its rules are written out
+// in doubleToTextPortable, with the user's symbols read once for the process. Infinities and
+// NaNs, which no plant value is, keep the platform's own texts.
 BStr doubleToText(double value) {
+    if (std::isfinite(value)) {
+        static const NumberSymbols symbols = win32::localeNumberSymbols(LOCALE_USER_DEFAULT);
+        return doubleToTextPortable(value, symbols);
+    }
     win32::UniqueBstr text;
     if (FAILED(::VarBstrFromR8(value, LOCALE_USER_DEFAULT, 0, text.put())))
         return doubleToTextPortable(value);

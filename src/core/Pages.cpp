@@ -232,33 +232,30 @@ int16_t DBInterface::PageDone(int16_t PageNdx) {
     // Without a connection the host holds no handles of the page: nothing to delete.
     if (node == 0) return PageNdx;
     int16_t count = 0;
-    // While the deletion is under way the page is not Ready (see startCleaning). When it
+    // While the deletion is under way an open page is not Ready (see startCleaning). When it
     // fails, the connection is ended, so that NewPage connects the page afresh. A page whose
-    // connection was lost stays so, for NewPage to connect afresh.
-    page.link.startCleaning();
+    // connection was lost (or never finished opening) stays so, for NewPage to connect afresh.
+    const bool open = page.link.isOpen();
+    if (open) page.link.startCleaning();
     int16_t status = host_->hchdele(&count, node);
     if (status != 0) {
         endConnection(page, *host_);
         return negated(status);
     }
-    page.link.cleaned();
+    if (open) page.link.cleaned();
     return PageNdx;
 }
 
 int16_t DBInterface::DBClose(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
-    Page& page = (*pages_)[PageNdx];
-    const int32_t node = page.link.node();
-    // A page without a connection is closed already: nothing to end, and nothing to report.
-    if (node == 0) {
-        page.link.release();
-        return 0;
-    }
+    // The node is given up before the calls that end it, as endConnection does: a call that
+    // throws leaves the page Closed, never Open on a node it no longer owns. A page without a
+    // connection is closed already: nothing to end, and nothing to report.
+    const int32_t node = (*pages_)[PageNdx].link.release();
+    if (node == 0) return 0;
     int16_t count = 0;
     host_->hchdele(&count, node);
-    int16_t status = host_->hctintr(node);
-    page.link.release();
-    return status;
+    return host_->hctintr(node);
 }
 
 int16_t DBInterface::HandleCnt(int16_t& PageNdx) {

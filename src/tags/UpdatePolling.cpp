@@ -85,7 +85,7 @@ int16_t PollUpdates(Page& page, HostLink& host, HostScratch& scratch) {
     const int32_t node = page.link.node();
     int16_t failure = -1;
     if (linkCut(host, node)) {
-        page.link.lost();
+        if (node != 0) page.link.lost();  // a page already Closed has no node to lose
     } else {
         if (host.WaitDone(node) == 0) return 0;
         const int16_t status = receiveUpdates(page, host, scratch, node);

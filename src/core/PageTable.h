@@ -61,11 +61,7 @@ public:
     Page& operator[](int32_t p) { return pages[static_cast<size_t>(p)]; }
     const Page& operator[](int32_t p) const { return pages[static_cast<size_t>(p)]; }
 
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [count_, pages_] = *this;
-        watchMembers(f, count_, pages_);
-    }
+    VANTRY_GUARD_WALK(count_, pages_)
 
     bool operator==(const PageTable& o) const { return PageCnt == o.PageCnt && pages == o.pages; }
 

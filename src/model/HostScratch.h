@@ -86,18 +86,11 @@ struct HostScratch {
     GuardedArray<int16_t, 1> singleLength;
     GuardedArray<double, 1> singleValue;
 
-    // Every member holds a guard: the walk binds them all, so none can be left unwatched.
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [connectMsg_, comMsg_, nameMsg_, createMsg_, values_, putErr_, putReply_, choice_,
-               choiceErr_, prompt_, detailErr_, detailReply_, detailThird_, statuses_,
-               updateScratch_, idPair_, singleHandle_, singleStatus_, singleLength_,
-               singleValue_, texts] = *this;
-        watchMembers(f, connectMsg_, comMsg_, nameMsg_, createMsg_, values_, putErr_, putReply_,
-                     choice_, choiceErr_, prompt_, detailErr_, detailReply_, detailThird_,
-                     statuses_, updateScratch_, idPair_, singleHandle_, singleStatus_,
-                     singleLength_, singleValue_, texts);
-    }
+    // Every member holds a guard, and the walk names them all, in order.
+    VANTRY_GUARD_WALK(connectMsg_, comMsg_, nameMsg_, createMsg_, values_, putErr_, putReply_,
+                      choice_, choiceErr_, prompt_, detailErr_, detailReply_, detailThird_,
+                      statuses_, updateScratch_, idPair_, singleHandle_, singleStatus_,
+                      singleLength_, singleValue_, texts)
 
 private:
     std::array<HostText, 3> texts_;

@@ -95,11 +95,7 @@ public:
     // guard after it, so that a write past it reaches nothing else.
     int16_t* detailSlot() { return &PageDetail; }
 
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [node, state, idle, detail, detailGuard] = *this;
-        watchMembers(f, node, state, idle, detail, detailGuard);
-    }
+    VANTRY_GUARD_WALK(node, state, idle, detail, detailGuard)
 
     bool operator==(const PageConnection& o) const {
         return NodeNdx == o.NodeNdx && state_ == o.state_ && IdleTicks == o.IdleTicks &&

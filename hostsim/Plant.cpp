@@ -47,8 +47,9 @@ std::optional<Mode> modeNamed(std::string_view name) {
 }  // namespace
 
 Plant::Plant(const ConnectOptions& options, uint32_t serial, int64_t nowMs)
-    : options_(options), serial_(serial), lastScanMs_(nowMs), random_(options.seed),
-      loopLocks_(std::make_unique<LoopLock[]>(static_cast<size_t>(std::max(options.loops, 1)))) {
+    : options_(options), serial_(serial),
+      loopLocks_(std::make_unique<LoopLock[]>(static_cast<size_t>(std::max(options.loops, 1)))),
+      lastScanMs_(nowMs), random_(options.seed) {
     loops_.reserve(options.loops);
     for (int i = 0; i < options.loops; ++i) {
         const LoopKind& kind = kKinds[i % 4];

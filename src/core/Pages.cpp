@@ -75,7 +75,6 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
         scratch.domainText().put(BeUserDomain);
         scratch.userText().put(BeUserName);
     }
-    scratch.connectMsg.clear();
 
     ConnectOutcome outcome;
     page.link.take(host_->GetNodeNdx());
@@ -101,7 +100,7 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
 
 void DBInterface::openConnection(Page& page, HostScratch& scratch, ConnectOutcome& outcome) {
     HostText& connect = scratch.connectText();
-    ConnectMessage& msg = scratch.connectMsg;
+    ConnectMessage& msg = scratch.freshConnectMsg();
     int16_t msgLen = 0;
     int32_t mode = 81;
     outcome.status = host_->hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen,
@@ -131,7 +130,7 @@ void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUse
     if (!asUser) return;
     HostText& domain = scratch.domainText();
     HostText& user = scratch.userText();
-    ConnectMessage& msg = scratch.connectMsg;
+    ConnectMessage& msg = scratch.freshConnectMsg();
     int16_t msgLen = 0;
     int32_t domainLen = domain.length();
     int32_t userLen = user.length();

@@ -13,11 +13,10 @@ BStr moveTags(const Page& page, HostLink& host, HostScratch& scratch, const Vari
     const int32_t node = page.link.node();
 
     // The from identifier, then the to identifier, as one 16-byte block for the move.
-    std::array<TagIdBlock, 2>& idPair = scratch.idPair.items;
+    std::array<TagIdBlock, 2>& idPair = scratch.freshIdPair().items;
     static_assert(sizeof(idPair) == 16, "the identifier pair is two contiguous 8-byte blocks");
-    idPair = {};
     // One message buffer and length serve both lookups, as the first lookup leaves them.
-    HostMessage& msg = scratch.nameMsg.clear();
+    HostMessage& msg = scratch.freshNameMsg();
     int16_t msgLen = 0;
 
     HostText& fromName = scratch.fromName().put(FromTagName.toText());

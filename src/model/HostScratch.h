@@ -27,26 +27,40 @@ using ValueText = HostBuffer<kValueBufSize>;       // hcgetas's values, hchndnl'
 using ShortMessage = HostBuffer<120>;     // hcputas, hchndnl's error
 using PromptText = HostBuffer<80>;        // hcientr
 
-// A call made in another process carries each buffer at the size these hold.
+// A call made in another process carries each buffer at the size these hold, and brings back
+// what the library wrote there: each of them checked against the row of every entry point that
+// it is handed to, by the parameter's name.
 namespace parts {
 using forwarding::Entry;
-constexpr int32_t capacity(Entry entry, size_t parameter) {
-    return forwarding::planOf(entry).parts[parameter].capacity;
+using forwarding::Way;
+// The capacity of the parameter's part when its bytes come back from the library; else -1.
+constexpr int32_t capacity(Entry entry, const char* parameter) {
+    const auto position = forwarding::detail::positionOf(
+        forwarding::kParameterLists[static_cast<size_t>(entry)], parameter);
+    if (position < 0) return -1;
+    const forwarding::Part& part = forwarding::planOf(entry).parts[static_cast<size_t>(position)];
+    return part.way == Way::Out || part.way == Way::InOut ? part.capacity : -1;
 }
-static_assert(ConnectMessage::size == capacity(Entry::hciintr, 3));
-static_assert(ConnectMessage::size == capacity(Entry::hcbeuser, 4));
-static_assert(ComMessage::size == capacity(Entry::GetLastComMsg, 0));
-static_assert(HostMessage::size == capacity(Entry::hcnm2id, 2));
-static_assert(HostMessage::size == capacity(Entry::hchcrea, 7));
-static_assert(ValueText::size == capacity(Entry::hcgetas, 5));
-static_assert(ShortMessage::size == capacity(Entry::hcputas, 4));
-static_assert(ValueText::size == capacity(Entry::hchndnl, 3));
-static_assert(PromptText::size == capacity(Entry::hcientr, 3));
-static_assert(HostMessage::size == capacity(Entry::hcxdodo, 6));
-static_assert(sizeof(TagIdBlock) == capacity(Entry::hcnm2id, 4));
-static_assert(2 * sizeof(TagIdBlock) == capacity(Entry::hcdmove, 2));
+static_assert(ConnectMessage::size == capacity(Entry::hciintr, "msg"));
+static_assert(ConnectMessage::size == capacity(Entry::hcbeuser, "msg"));
+static_assert(ComMessage::size == capacity(Entry::GetLastComMsg, "msg"));
+static_assert(HostMessage::size == capacity(Entry::hcnm2id, "msg"));
+static_assert(HostMessage::size == capacity(Entry::hchcrea, "msg"));
+static_assert(ValueText::size == capacity(Entry::hcgetas, "values"));
+static_assert(ShortMessage::size == capacity(Entry::hcputas, "err"));
+static_assert(ShortMessage::size == capacity(Entry::hcputas, "reply"));
+static_assert(ValueText::size == capacity(Entry::hchndnl, "choice"));
+static_assert(ShortMessage::size == capacity(Entry::hchndnl, "err"));
+static_assert(PromptText::size == capacity(Entry::hcientr, "prompt"));
+static_assert(HostMessage::size == capacity(Entry::hcxdodo, "err"));
+static_assert(HostMessage::size == capacity(Entry::hcxdodo, "reply"));
+static_assert(HostMessage::size == capacity(Entry::hcxdodo, "third"));
+static_assert(sizeof(TagIdBlock) == capacity(Entry::hcnm2id, "tagId"));
+static_assert(2 * sizeof(TagIdBlock) == capacity(Entry::hcdmove, "tagIdPair"));
 static_assert(kTagEntries == forwarding::kLongestList);
-static_assert(kTagEntries == capacity(Entry::hcqupdt, 3));
+static_assert(kTagEntries == capacity(Entry::hcqupdt, "scratch"));
+static_assert(kTagEntries == capacity(Entry::hchcrea, "statuses"));
+static_assert(kTagEntries == capacity(Entry::hcgetas, "statuses"));
 static_assert(HostText::capacity == forwarding::kLongestText);
 }  // namespace parts
 

@@ -185,6 +185,12 @@ constexpr bool isNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// Whether the word that starts at `word` is `name`.
+constexpr bool isWord(const char* word, const char* name) {
+    while (isNameChar(*word) && *word == *name) ++word, ++name;
+    return !isNameChar(*word) && *name == '\0';
+}
+
 // The position of the parameter `name` in `params` ("(char* connect, int32_t connectLen, ...)"),
 // whose names are the last word of each; kNoSuchName when none has it.
 constexpr int16_t positionOf(const char* params, const char* name) {
@@ -193,12 +199,7 @@ constexpr int16_t positionOf(const char* params, const char* name) {
     for (const char* c = params; *c != '\0'; ++c) {
         if (isNameChar(*c) && (c == params || !isNameChar(c[-1]))) word = c;
         if (*c != ',' && *c != ')') continue;
-        if (word) {
-            const char* a = word;
-            const char* b = name;
-            while (isNameChar(*a) && *a == *b) ++a, ++b;
-            if (!isNameChar(*a) && *b == '\0') return position;
-        }
+        if (word && isWord(word, name)) return position;
         ++position;
         word = nullptr;
     }

@@ -1,10 +1,12 @@
 # Warnings and sanitizers shared by every target of the project.
 add_library(vantry_options INTERFACE)
+# Every target of the project (src/, hostsim/, tests/, bench/, fuzz/, examples/) builds with
+# these warnings as errors: a warning printed on every build is one nobody reads.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(vantry_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(vantry_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Werror)
 endif()
 # The stricter warnings, as errors, for the code of src/: a narrowing or sign change, or a
-# name that hides another, is written out where it is meant. Tests and tools keep the above.
+# name that hides another, is written out where it is meant.
 set(VANTRY_STRICT_WARNINGS "")
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(VANTRY_STRICT_WARNINGS -Wconversion -Wsign-conversion -Wshadow -Werror)

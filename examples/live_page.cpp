@@ -22,7 +22,7 @@ constexpr int16_t kRealUse = 2;
 constexpr int kWatchSeconds = 8;
 
 struct Tag {
-    Tag(const char* name, int16_t use) : name(name), use(use) {}
+    Tag(const char* asked, int16_t kind) : name(asked), use(kind) {}
     const char* name;    // as the page asks for it
     int16_t use;
     int16_t handle = 0;
@@ -120,7 +120,7 @@ void watchUpdates(DBInterface& db, const std::vector<Tag>& tags, int16_t page) {
                         seconds(), handle);
         } else if (handle <= static_cast<int16_t>(tags.size())) {
             ++changes;
-            std::printf("  %5.1fs  %-12s = %s\n", seconds(), tags[handle - 1].stored.c_str(),
+            std::printf("  %5.1fs  %-12s = %s\n", seconds(), tags[static_cast<size_t>(handle - 1)].stored.c_str(),
                         text(db.GetTag(handle, page)).c_str());
         }
     }

@@ -17,7 +17,9 @@ public:
 
 BStr text(FuzzInput& in) {
     uint8_t selector = in.byte();
-    size_t length = selector < 240 ? selector % 40 : (selector == 255 ? 70000 : 600 + selector);
+    const size_t length = selector < 240    ? selector % 40u
+                          : selector == 255 ? 70000u
+                                            : 600u + selector;
     std::string raw = in.bytes(length % 64);
     BStr out;
     out.reserve(length);

@@ -46,7 +46,7 @@ uint16_t typeOf(FuzzInput& in) {
     static const uint16_t kTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, kVariant, 13, 14, 17, 36, 0x200C, 0x7FFF};
     const uint8_t selector = in.byte();
     if (selector < 2 * sizeof kTypes / sizeof kTypes[0]) return kTypes[selector % (sizeof kTypes / sizeof kTypes[0])];
-    return static_cast<uint16_t>(in.int16()) & ~variants::kByRef;  // any other type
+    return static_cast<uint16_t>(static_cast<uint16_t>(in.int16()) & ~variants::kByRef);  // any other type
 }
 
 [[noreturn]] void broken(const char* rule) {
@@ -72,7 +72,7 @@ void walk(const ModelVariant& arg) {
     if (!(v->vt & variants::kByRef)) return;
     check(v->pointer != nullptr, "a reached typed reference points somewhere");
     unsigned char value[16];
-    std::memcpy(value, v->pointer, valueSize(v->vt & ~variants::kByRef));
+    std::memcpy(value, v->pointer, valueSize(static_cast<uint16_t>(v->vt & ~variants::kByRef)));
 }
 
 }  // namespace

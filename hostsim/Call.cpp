@@ -77,7 +77,7 @@ NodeHandle* Call::handle(Node& node, int32_t nodeNumber, int16_t number, int16_t
                                               std::to_string(node.handles.size()) + ")");
         return nullptr;
     }
-    return &node.handles[number - 1];
+    return &node.handles[static_cast<size_t>(number - 1)];
 }
 
 }  // namespace hostsim

@@ -54,7 +54,7 @@ int16_t HOSTLINK_CALL hciintr(char* connect, int32_t connectLen, int32_t* mode, 
         if (entry->connected)
             return refuse(HOSTSIM_ALREADY_CONNECTED, "Node " + std::to_string(node) + " is connected already");
         if (entry->linkCut) return refuse(HOSTSIM_LINK_DOWN, "No link to the host");
-        ParsedConnect parsed = parseConnectString(std::string_view(connect ? connect : "", connectLen));
+        ParsedConnect parsed = parseConnectString(std::string_view(connect ? connect : "", static_cast<size_t>(connectLen)));
         if (!parsed.ok) return refuse(HOSTSIM_BAD_CONNECT, parsed.error);
         entry->connected = true;
         entry->plant = call.host().plantFor(parsed.options);
@@ -82,8 +82,8 @@ int16_t HOSTLINK_CALL hcbeuser(char* domain, int32_t* domainLen, char* user, int
             putText(msg, 140, call.host().message(), msgLen);
             return status;
         }
-        std::string_view domainName = trim(std::string_view(domain ? domain : "", *domainLen));
-        std::string_view userName = trim(std::string_view(user ? user : "", *userLen));
+        std::string_view domainName = trim(std::string_view(domain ? domain : "", static_cast<size_t>(*domainLen)));
+        std::string_view userName = trim(std::string_view(user ? user : "", static_cast<size_t>(*userLen)));
         if (!validUserName(userName, 20, false) || !validUserName(domainName, 15, true))
             return refuse(HOSTSIM_USER_REFUSED,
                           "User '" + clip(userName, 20) + "' in domain '" + clip(domainName, 15) +
@@ -107,7 +107,7 @@ int16_t HOSTLINK_CALL hchdele(int16_t* count, int32_t node) {
                                                        " of node " + std::to_string(node) + "'s " +
                                                        std::to_string(entry->handles.size()) + " handles");
         // 0 deletes them all, so numbering starts again at 1; n deletes the n newest.
-        size_t keep = *count == 0 ? 0 : entry->handles.size() - *count;
+        size_t keep = *count == 0 ? 0 : entry->handles.size() - static_cast<size_t>(*count);
         entry->handles.resize(keep);
         if (entry->nextScan >= keep) entry->nextScan = 0;
         return 0;

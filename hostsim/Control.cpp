@@ -109,7 +109,7 @@ int hostsim_handle_tag(int32_t node, int16_t handle, char* name, int size) {
     std::lock_guard<ReadMostlyLock> lock(host.mutex());
     Node* entry = host.nodeInUse(node);
     if (!entry || handle < 1 || static_cast<size_t>(handle) > entry->handles.size()) return -1;
-    int32_t tag = entry->handles[handle - 1].tag;
+    int32_t tag = entry->handles[static_cast<size_t>(handle - 1)].tag;
     if (tag < 0) return 0;
     copyOut(entry->plant->tagName(tag), name, size);
     return 1;

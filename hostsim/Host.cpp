@@ -64,7 +64,7 @@ int16_t Host::handOutNode() {
         bool free = false;
         if (!claimed_[n - 1].compare_exchange_strong(free, true)) continue;
         std::lock_guard<std::mutex> lock(nodeLock(n));
-        Node& node = nodes_[n - 1];
+        Node& node = nodes_[static_cast<size_t>(n - 1)];
         node = Node();
         node.inUse = true;
         return static_cast<int16_t>(n);
@@ -73,8 +73,8 @@ int16_t Host::handOutNode() {
 }
 
 Node* Host::nodeInUse(int32_t node) {
-    if (node < 1 || node > kMostNodes || !nodes_[node - 1].inUse) return nullptr;
-    return &nodes_[node - 1];
+    if (node < 1 || node > kMostNodes || !nodes_[static_cast<size_t>(node - 1)].inUse) return nullptr;
+    return &nodes_[static_cast<size_t>(node - 1)];
 }
 
 void Host::endNode(int32_t node) {
@@ -126,7 +126,7 @@ std::shared_ptr<Plant> Host::plantFor(const ConnectOptions& options) {
     // A plant lives on while no one is connected (its state is the plant's, not a page's),
     // but idle plants beyond a few are let go.
     size_t idle = 0;
-    for (const auto& entry : plants_) idle += entry.second.use_count() == 1 ? 1 : 0;
+    for (const auto& entry : plants_) idle += entry.second.use_count() == 1 ? 1u : 0u;
     for (auto entry = plants_.begin(); idle >= kPlantsKeptIdle && entry != plants_.end();) {
         if (entry->second.use_count() == 1) {
             entry = plants_.erase(entry);

@@ -47,9 +47,10 @@ std::optional<Mode> modeNamed(std::string_view name) {
 }  // namespace
 
 Plant::Plant(const ConnectOptions& options, uint32_t serial, int64_t nowMs)
-    : options_(options), serial_(serial), lastScanMs_(nowMs), random_(options.seed),
-      loopLocks_(std::make_unique<LoopLock[]>(static_cast<size_t>(std::max(options.loops, 1)))) {
-    loops_.reserve(options.loops);
+    : options_(options), serial_(serial),
+      loopLocks_(std::make_unique<LoopLock[]>(static_cast<size_t>(std::max(options.loops, 1)))),
+      lastScanMs_(nowMs), random_(options.seed) {
+    loops_.reserve(static_cast<size_t>(options.loops));
     for (int i = 0; i < options.loops; ++i) {
         const LoopKind& kind = kKinds[i % 4];
         Loop loop;
@@ -74,9 +75,9 @@ Plant::Plant(const ConnectOptions& options, uint32_t serial, int64_t nowMs)
         loopByName_.emplace(loop.name, i);
         loops_.push_back(std::move(loop));
     }
-    shown_.resize(tagCount());
-    versions_.assign(tagCount(), 0);
-    for (int32_t tag = 0; tag < tagCount(); ++tag) shown_[tag] = textOf(tag);
+    shown_.resize(static_cast<size_t>(tagCount()));
+    versions_.assign(static_cast<size_t>(tagCount()), 0);
+    for (int32_t tag = 0; tag < tagCount(); ++tag) shown_[static_cast<size_t>(tag)] = textOf(tag);
 }
 
 std::optional<int32_t> Plant::find(std::string_view name) const {
@@ -112,7 +113,7 @@ std::string Plant::text(int32_t tag) const {
 
 uint64_t Plant::version(int32_t tag) const {
     std::shared_lock<SharedLock> reading(loopLock(tag));
-    return versions_[tag];
+    return versions_[static_cast<size_t>(tag)];
 }
 
 std::optional<double> Plant::number(int32_t tag) const {
@@ -155,7 +156,7 @@ WriteOutcome Plant::writeLocked(int32_t tag, std::string_view value) {
     } else {
         outcome = writeNumber(loop, field, value);
     }
-    if (outcome.error == WriteError::None) publish(loopOf(tag));
+    if (outcome.error == WriteError::None) publish(static_cast<int>(loopOf(tag)));
     return outcome;
 }
 
@@ -238,7 +239,7 @@ void Plant::advanceTo(int64_t nowMs) {
     double seconds = options_.scanMs / 1000.0;
     for (int64_t s = 0; s < scans; ++s) {
         lastScanMs_ += options_.scanMs;
-        scan(seconds, lastScanMs_ / 1000.0);
+        scan(seconds, static_cast<double>(lastScanMs_) / 1000.0);
     }
     for (int i = 0; i < static_cast<int>(loops_.size()); ++i) publish(i);
 }
@@ -269,9 +270,9 @@ void Plant::publish(int loopIndex) {
     for (int f = 0; f < kTagsPerLoop; ++f) {
         int32_t tag = loopIndex * kTagsPerLoop + f;
         std::string now = textOf(tag);
-        if (now != shown_[tag]) {
-            shown_[tag] = std::move(now);
-            versions_[tag] = ++lastVersion_;
+        if (now != shown_[static_cast<size_t>(tag)]) {
+            shown_[static_cast<size_t>(tag)] = std::move(now);
+            versions_[static_cast<size_t>(tag)] = ++lastVersion_;
         }
     }
 }

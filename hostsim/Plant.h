@@ -100,7 +100,7 @@ private:
     };
     SharedLock& loopLock(int32_t tag) const { return loopLocks_[loopOf(tag)].lock; }
 
-    static int loopOf(int32_t tag) { return tag / kTagsPerLoop; }
+    static size_t loopOf(int32_t tag) { return static_cast<size_t>(tag / kTagsPerLoop); }
     static Field fieldOf(int32_t tag) { return static_cast<Field>(tag % kTagsPerLoop); }
     std::string fieldText(const Loop& loop, Field field) const;
     std::string textOf(int32_t tag) const { return fieldText(loops_[loopOf(tag)], fieldOf(tag)); }

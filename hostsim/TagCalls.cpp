@@ -34,7 +34,7 @@ int16_t HOSTLINK_CALL hcnm2id(char* name, int16_t* nameLen, char* msg, int16_t* 
         Node* entry = call.connected(node, status);
         if (!entry) return status;
         // Names are case-insensitive; the caller gets them back the way the host spells them.
-        std::string spelled = upper(std::string_view(name ? name : "", *nameLen));
+        std::string spelled = upper(std::string_view(name ? name : "", static_cast<size_t>(*nameLen)));
         std::copy(spelled.begin(), spelled.end(), name);
         std::string_view wanted = trim(spelled);
         auto tag = entry->plant->find(wanted);
@@ -118,7 +118,7 @@ int16_t HOSTLINK_CALL hcgetas(int16_t* count, int32_t* bufSize, int16_t* handles
         // A short answer armed for this call delivers fewer values, and writes only those.
         const int16_t most = ShortAnswers::instance().take("hcgetas").value_or(*count);
         for (int16_t i = 0; i < std::min(*count, most); ++i) {
-            const NodeHandle& handle = entry->handles[handles[i] - 1];
+            const NodeHandle& handle = entry->handles[static_cast<size_t>(handles[i] - 1)];
             std::string value = handle.tag < 0 ? std::string() : entry->plant->text(handle.tag);
             if (used + value.size() > capacity) {
                 if (i > 0) break;
@@ -145,7 +145,7 @@ int16_t HOSTLINK_CALL hcgetre(int16_t* count, int16_t* handles, double* values, 
         if ((status = checkHandles(call, *entry, node, handles, *count)) != 0) return status;
         // All or nothing: the values are written only when every handle has a number.
         for (int16_t i = 0; i < *count; ++i) {
-            const NodeHandle& handle = entry->handles[handles[i] - 1];
+            const NodeHandle& handle = entry->handles[static_cast<size_t>(handles[i] - 1)];
             if (handle.tag < 0)
                 return call.fail(HOSTSIM_BAD_TAG_ID, "handle " + std::to_string(handles[i]) + " has no tag");
             if (!entry->plant->number(handle.tag))
@@ -157,7 +157,7 @@ int16_t HOSTLINK_CALL hcgetre(int16_t* count, int16_t* handles, double* values, 
         if (auto most = ShortAnswers::instance().take("hcgetre"))
             *count = std::clamp<int16_t>(*most, 0, *count);
         for (int16_t i = 0; i < *count; ++i)
-            values[i] = *entry->plant->number(entry->handles[handles[i] - 1].tag);
+            values[i] = *entry->plant->number(entry->handles[static_cast<size_t>(handles[i] - 1)].tag);
         return 0;
     });
 }
@@ -185,7 +185,7 @@ int16_t HOSTLINK_CALL hcputas(int16_t* handle, int16_t* subHandle, char* value, 
         if (*subHandle != 0)
             return answer(false, "Sub-handle " + std::to_string(*subHandle) + " is not used by " +
                                      entry->plant->tagName(target->tag));
-        WriteOutcome outcome = entry->plant->write(target->tag, std::string_view(value ? value : "", *valueLen));
+        WriteOutcome outcome = entry->plant->write(target->tag, std::string_view(value ? value : "", static_cast<size_t>(*valueLen)));
         return answer(outcome.error == WriteError::None, outcome.text);
     });
 }

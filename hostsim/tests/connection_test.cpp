@@ -159,7 +159,7 @@ TEST_F(NodesTest, AFailureArmedAfterSomePassesAnswersThatCallOnly) {
     ASSERT_EQ(hostsim_fail_after("hcgetre", 2, 5), 0);
     int16_t count = 1, handle = 1;
     double value = 0;
-    for (int16_t expected : {0, 0, 5, 0}) EXPECT_EQ(hcgetre(&count, &handle, &value, node), expected);
+    for (int expected : {0, 0, 5, 0}) EXPECT_EQ(hcgetre(&count, &handle, &value, node), expected);
     EXPECT_EQ(hostsim_fail_after("hcgetre", -1, 5), -1);
     EXPECT_EQ(hostsim_fail_after("hcnosuch", 0, 5), -1);
 }

@@ -14,11 +14,11 @@ GuardedBuffer::GuardedBuffer(size_t size, char fill) : size_(size), bytes_(size 
 }
 
 std::string GuardedBuffer::text(int length) const {
-    return std::string(bytes_.data(), std::min<size_t>(std::max(length, 0), size_));
+    return std::string(bytes_.data(), std::min<size_t>(static_cast<size_t>(std::max(length, 0)), size_));
 }
 
 bool GuardedBuffer::guardIntact() const {
-    return std::all_of(bytes_.begin() + size_, bytes_.end(), [](char c) { return c == kGuardByte; });
+    return std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(size_), bytes_.end(), [](char c) { return c == kGuardByte; });
 }
 
 void HostSimTest::SetUp() {
@@ -79,7 +79,7 @@ int16_t HostSimTest::create(int32_t node, const std::vector<TagId>& ids) {
                                  &extras[done], text, &textLen, msg.data(), &problems, statuses.data(), node);
         EXPECT_EQ(status, 0);
         if (status != 0 || count < 1) break;
-        done += count;
+        done += static_cast<size_t>(count);
     }
     EXPECT_TRUE(msg.guardIntact());
     return problems;
@@ -120,7 +120,7 @@ std::vector<int16_t> HostSimTest::updates(int32_t node, int16_t maxCount) {
     std::vector<int16_t> handles(1201, 0), scratch(1201, 0);
     int16_t count = 0;
     EXPECT_EQ(hcqupdt(&maxCount, &count, handles.data(), scratch.data(), node), 0);
-    handles.resize(std::max<int16_t>(count, 0));
+    handles.resize(static_cast<size_t>(std::max<int16_t>(count, 0)));
     return handles;
 }
 

@@ -163,7 +163,7 @@ TEST_F(ReadsTest, RealValuesAreTheNumbersTheTextsShow) {
     std::vector<double> values(6, -1);
     int16_t count = 5;
     EXPECT_EQ(hcgetre(&count, handles.data(), values.data(), node), 0);
-    for (int16_t h = 1; h <= 3; ++h) EXPECT_EQ(values[h - 1], std::stod(text(node, h))) << h;
+    for (int16_t h = 1; h <= 3; ++h) EXPECT_EQ(values[static_cast<size_t>(h - 1)], std::stod(text(node, h))) << h;
     EXPECT_EQ(values[3], 1);  // AUTO
     EXPECT_EQ(values[4], 0);  // MAN
     EXPECT_EQ(values[5], -1);

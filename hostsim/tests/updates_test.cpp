@@ -41,7 +41,7 @@ TEST_F(UpdatesTest, MeasuredValuesMoveAsTheClockRuns) {
     EXPECT_EQ(std::set<int16_t>(changed.begin(), changed.end()).size(), changed.size());
     for (int16_t h : changed) {
         ASSERT_TRUE(h >= 1 && h <= 8) << h;  // the description never changes by itself
-        EXPECT_NE(text(node, h), before[h - 1]) << h;
+        EXPECT_NE(text(node, h), before[static_cast<size_t>(h - 1)]) << h;
     }
     EXPECT_EQ(WaitDone(node), 0);
 }
@@ -116,15 +116,15 @@ TEST_F(UpdatesTest, ACutLinkIsReportedAndChangesArriveOnceItIsBack) {
 
 TEST_F(UpdatesTest, ThreadsWorkingOnTheirOwnNodesDoNotDisturbEachOther) {
     hostsim_freeze_clock(0);
-    constexpr int kThreads = 6;
+    constexpr size_t kThreads = 6;
     std::vector<int32_t> nodes;
-    for (int t = 0; t < kThreads; ++t) {
+    for (size_t t = 0; t < kThreads; ++t) {
         nodes.push_back(connect("loops=12;scan=100"));
         createNamed(nodes.back(), {"FIC105.OP", "FIC101.PV", "FIC105.OP"});
     }
     std::vector<int> failures(kThreads, 0);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (size_t t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 300; ++i) {
                 int16_t h = 1, sub = 0, errLen = 0, replyLen = 0;
@@ -138,7 +138,7 @@ TEST_F(UpdatesTest, ThreadsWorkingOnTheirOwnNodesDoNotDisturbEachOther) {
             }
         });
     for (auto& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+    for (size_t t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
     EXPECT_EQ(text(nodes[0], 3), "50.0");
 }
 
@@ -146,20 +146,20 @@ TEST_F(UpdatesTest, ThreadsWorkingOnTheirOwnNodesDoNotDisturbEachOther) {
 // each thread reads back exactly what it wrote to its own loop, and its writes tell the other
 // nodes of a change.
 TEST_F(UpdatesTest, WritesToDifferentLoopsEachReadBackTheirOwn) {
-    constexpr int kThreads = 4;
+    constexpr size_t kThreads = 4;
     // Loops 5, 11, 17 and 23 are in MAN: their outputs take writes.
     const char* const outputs[kThreads] = {"FIC105.OP", "LIC111.OP", "FIC117.OP", "LIC123.OP"};
     std::vector<int32_t> nodes;
-    for (int t = 0; t < kThreads; ++t) {
+    for (size_t t = 0; t < kThreads; ++t) {
         nodes.push_back(connect("plant=demo;loops=24;seed=9"));
         createNamed(nodes.back(), {outputs[t], outputs[(t + 1) % kThreads], "FIC101.PV"});
     }
     std::vector<std::string> problems(kThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (size_t t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
-                const std::string value = std::to_string(10 + (t * 200 + i) % 80) + ".0";
+                const std::string value = std::to_string(10 + (t * 200 + static_cast<size_t>(i)) % 80) + ".0";
                 Write written = put(nodes[t], 1, value);
                 if (written.status != 0 || !written.err.empty()) problems[t] = "write refused: " + written.err;
                 if (text(nodes[t], 1) != value) problems[t] = "read back " + text(nodes[t], 1) + " for " + value;
@@ -168,8 +168,8 @@ TEST_F(UpdatesTest, WritesToDifferentLoopsEachReadBackTheirOwn) {
             }
         });
     for (auto& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(problems[t], "") << outputs[t];
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(text(nodes[(t + kThreads - 1) % kThreads], 2), text(nodes[t], 1));
+    for (size_t t = 0; t < kThreads; ++t) EXPECT_EQ(problems[t], "") << outputs[t];
+    for (size_t t = 0; t < kThreads; ++t) EXPECT_EQ(text(nodes[(t + kThreads - 1) % kThreads], 2), text(nodes[t], 1));
 }
 
 }  // namespace

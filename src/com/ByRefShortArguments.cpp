@@ -17,6 +17,19 @@ LONG positionOf(const DISPPARAMS& params, UINT index) {
     return static_cast<LONG>(params.cArgs - 1 - index);
 }
 
+// Whether the parameter at `position` is one of the in/out shorts at `positions`.
+bool isInOutShort(LONG position, const std::vector<UINT>& positions) {
+    return position >= 0 && std::find(positions.begin(), positions.end(),
+                                      static_cast<UINT>(position)) != positions.end();
+}
+
+// Whether the argument is coerced into a short of its own: a typed reference, or a variable
+// that is not there, goes to the type library's Invoke as it is.
+bool coerced(const VARIANTARG& arg) {
+    return !(V_VT(&arg) & VT_BYREF) ||
+           (V_VT(&arg) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(&arg));
+}
+
 }  // namespace
 
 HRESULT ByRefShortArguments::prepare(const DISPPARAMS& params, const std::vector<UINT>& positions,
@@ -32,15 +45,7 @@ HRESULT ByRefShortArguments::prepare(const DISPPARAMS& params, const std::vector
 
     for (UINT i = 0; i < params.cArgs; ++i) {
         VARIANTARG& arg = args_[i];
-        const LONG position = positionOf(params, i);
-        if (position < 0 || std::find(positions.begin(), positions.end(),
-                                      static_cast<UINT>(position)) == positions.end())
-            continue;
-        // A typed reference, or a variable that is not there, goes to the type library's
-        // Invoke as it is.
-        if ((V_VT(&arg) & VT_BYREF) &&
-            (V_VT(&arg) != (VT_BYREF | VT_VARIANT) || !V_VARIANTREF(&arg)))
-            continue;
+        if (!isInOutShort(positionOf(params, i), positions) || !coerced(arg)) continue;
         SHORT* target = nullptr;
         HRESULT hr = slots_.emplace_back().bind(arg, hold, &target);
         if (FAILED(hr)) {

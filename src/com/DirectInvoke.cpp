@@ -68,6 +68,12 @@ bool CallArguments::accepts(const Member& member, const DISPPARAMS* params) {
     return true;
 }
 
+// True when `hr` failed, with `*argErr` (when given) then the failing argument's index.
+bool failedAt(HRESULT hr, UINT index, UINT* argErr) {
+    if (FAILED(hr) && argErr) *argErr = index;
+    return FAILED(hr);
+}
+
 HRESULT CallArguments::prepare(const DISPPARAMS& params, bool hold, UINT* argErr) {
     const UINT count = params.cArgs;
     hold_ = hold;
@@ -75,10 +81,7 @@ HRESULT CallArguments::prepare(const DISPPARAMS& params, bool hold, UINT* argErr
         const size_t p = count - 1 - i;
         if (member_.params[p] != ParamKind::ShortInOut) continue;
         HRESULT hr = prepareInOutShort(params.rgvarg[i], values_[p]);
-        if (FAILED(hr)) {
-            if (argErr) *argErr = i;
-            return hr;
-        }
+        if (failedAt(hr, i, argErr)) return hr;
     }
     for (size_t p = 0; p < count; ++p) {
         const ParamKind kind = member_.params[p];
@@ -87,10 +90,7 @@ HRESULT CallArguments::prepare(const DISPPARAMS& params, bool hold, UINT* argErr
         bool owned = false;
         HRESULT hr = prepareValue(kind, params.rgvarg[i], values_[p], &owned);
         if (owned) owned_ |= 1u << p;
-        if (FAILED(hr)) {
-            if (argErr) *argErr = i;
-            return hr;
-        }
+        if (failedAt(hr, i, argErr)) return hr;
     }
     return S_OK;
 }

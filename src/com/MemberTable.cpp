@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "automation/AutomationError.h"
 #include "com/TypeLibrary.h"
@@ -95,6 +97,19 @@ size_t slotOf(SHORT oVft, size_t count) {
     return slot;
 }
 
+// The one code of the library's member `name` of kind `kind`: none, or two, is a mismatch.
+const MemberCode& codeNamed(const std::wstring& name, INVOKEKIND kind, const MemberCode* codes,
+                            size_t count) {
+    const MemberCode* found = nullptr;
+    for (const MemberCode* c = codes; c != codes + count; ++c) {
+        if (c->kind != kind || name != c->name) continue;
+        if (found) mismatch();
+        found = c;
+    }
+    if (!found) mismatch();
+    return *found;
+}
+
 }  // namespace
 
 MemberTable::MemberTable(ITypeInfo* vtable, const MemberCode* codes, size_t count) {
@@ -105,9 +120,12 @@ MemberTable::MemberTable(ITypeInfo* vtable, const MemberCode* codes, size_t coun
     for (UINT i = 0; i < count; ++i) {
         FuncDesc func(vtable, i);
         const size_t slot = slotOf(func->oVft, count);
-        const MemberCode& code = codes[slot];
-        if (members_[slot].call || !sameSignature(*func.operator->(), code)) mismatch();
-        names_[slot] = memberName(vtable, func->memid);
+        std::wstring name = memberName(vtable, func->memid);
+        const MemberCode& code = codeNamed(name, func->invkind, codes, count);
+        if (members_[slot].call || code.slot != slot + kDispatchSlots ||
+            !sameSignature(*func.operator->(), code))
+            mismatch();
+        names_[slot] = std::move(name);
         members_[slot] = Member{names_[slot].c_str(), func->memid, func->invkind, code.paramCount,
                                 code.params,          code.result, code.call};
     }

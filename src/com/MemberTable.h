@@ -1,10 +1,11 @@
 // The members of a dual interface in one table: name, dispatch id, kind, the kinds of the
 // parameters and of the result, and a call of the member through the interface's virtual
-// table. GetIDsOfNames and the direct Invoke are generated from it. The code lists only the
-// interface's methods in virtual-table order; names, dispatch ids, kinds and slots are read
-// from the type library's function descriptions when the table is built, and the parameter
-// and result kinds are read off each method's own signature and checked against the library,
-// so the table cannot disagree with either.
+// table. GetIDsOfNames and the direct Invoke are generated from it. The code lists the
+// interface's methods with VANTRY_MEMBER, which takes each one's name and kind from its own
+// identifier (`get_X` is the property get of X) and its virtual-table slot and signature from
+// its method pointer. The table joins each to the type library's function of the same name
+// and kind and refuses any other slot or signature, so a member can neither be left out nor
+// be called under another member's name; the order of the list does not matter.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -24,6 +26,7 @@ enum class ParamKind : uint8_t { Short, ShortInOut, String, Variant };
 enum class ResultKind : uint8_t { None, Short, String, Variant };
 
 constexpr size_t kMaxParams = 9;  // initHostKey's
+constexpr size_t kNoSlot = static_cast<size_t>(-1);
 
 // Calls one member. `args` holds one prepared argument per parameter, in parameter order:
 // V_I2 for a short, V_I2REF for an in/out short, V_BSTR for a string, the VARIANT itself for
@@ -31,8 +34,11 @@ constexpr size_t kMaxParams = 9;  // initHostKey's
 // VT_BSTR or as the member set it), and stays empty for a member without one.
 using MemberCall = HRESULT (*)(IDispatch* object, VARIANTARG* args, VARIANT* result);
 
-// What the code knows of a member: its signature and how to call it.
+// What the code knows of a member: its name, kind and slot, its signature and how to call it.
 struct MemberCode {
+    const wchar_t* name;  // as the library names it: without a property's get_ or put_
+    INVOKEKIND kind;
+    size_t slot;        // in the virtual table, IUnknown's and IDispatch's counted; kNoSlot if none
     size_t paramCount;  // without the [out, retval] result
     std::array<ParamKind, kMaxParams> params;
     ResultKind result;
@@ -150,26 +156,67 @@ HRESULT callMember(IDispatch* object, VARIANTARG* args, VARIANT* result) {
 
 }  // namespace members
 
-// The code of the interface method `Method`.
+namespace members {
+
+// The slot a pointer to a virtual method calls. g++ and clang, the compilers of both Windows
+// trees, keep such a pointer as one plus the slot's byte offset, and no adjustment for a
+// method of the interface itself; anything else is no slot, which the table refuses.
 template <auto Method>
-constexpr MemberCode memberCode() {
-    using S = members::Signature<decltype(Method)>;
-    return MemberCode{S::paramCount, S::paramKinds(std::make_index_sequence<S::paramCount>()),
-                      S::resultKind(), &members::callMember<Method>};
+size_t vtableSlot() {
+    struct Representation {
+        uintptr_t ptr;
+        ptrdiff_t adj;
+    };
+    static_assert(sizeof(Method) == sizeof(Representation), "a method pointer of two words");
+    constexpr auto method = Method;
+    Representation r{};
+    std::memcpy(&r, &method, sizeof r);
+    if ((r.ptr & 1u) == 0 || r.adj != 0 || (r.ptr - 1) % sizeof(void*) != 0) return kNoSlot;
+    return (r.ptr - 1) / sizeof(void*);
 }
 
-// The code of an interface's methods, given in virtual-table order.
-template <auto... Methods>
-constexpr std::array<MemberCode, sizeof...(Methods)> memberCodes() {
-    return {memberCode<Methods>()...};
+constexpr bool startsWith(const wchar_t* text, const wchar_t* prefix) {
+    while (*prefix != L'\0') {
+        if (*text++ != *prefix++) return false;
+    }
+    return true;
 }
+
+constexpr INVOKEKIND kindOf(const wchar_t* identifier) {
+    return startsWith(identifier, L"get_")   ? INVOKE_PROPERTYGET
+           : startsWith(identifier, L"put_") ? INVOKE_PROPERTYPUT
+                                             : INVOKE_FUNC;
+}
+
+constexpr const wchar_t* nameOf(const wchar_t* identifier) {
+    return kindOf(identifier) == INVOKE_FUNC ? identifier : identifier + 4;
+}
+
+}  // namespace members
+
+// The code of the interface method `Method`, whose identifier is `identifier`.
+template <auto Method>
+MemberCode memberCode(const wchar_t* identifier) {
+    using S = members::Signature<decltype(Method)>;
+    return MemberCode{members::nameOf(identifier),
+                      members::kindOf(identifier),
+                      members::vtableSlot<Method>(),
+                      S::paramCount,
+                      S::paramKinds(std::make_index_sequence<S::paramCount>()),
+                      S::resultKind(),
+                      &members::callMember<Method>};
+}
+
+// The code of the method `method` of the interface `Interface`, named by its own identifier.
+#define VANTRY_MEMBER(Interface, method) ::vantry::com::memberCode<&Interface::method>(L"" #method)
 
 // One interface's members, found by dispatch id and by name.
 class MemberTable {
 public:
-    // Joins `codes`, in virtual-table order, to the function descriptions of `vtable` (the
-    // interface half of a dual interface). Throws AutomationError when the library describes
-    // a slot the code lacks, leaves one out, or gives a member another signature.
+    // Joins `codes`, in any order, to the function descriptions of `vtable` (the interface
+    // half of a dual interface) by name and kind. Throws AutomationError when the library
+    // describes a member the code lacks or the code one the library lacks, or when a member
+    // has another slot or signature than the library gives it.
     template <size_t N>
     MemberTable(ITypeInfo* vtable, const std::array<MemberCode, N>& codes)
         : MemberTable(vtable, codes.data(), N) {}

@@ -74,9 +74,9 @@ void writeValue(const std::wstring& path, const wchar_t* name, const std::wstrin
     LONG rc = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                                 nullptr, key.put(), nullptr);
     if (rc == ERROR_SUCCESS) {
-        rc = ::RegSetValueExW(key.get(), name, 0, REG_SZ,
-                              reinterpret_cast<const BYTE*>(value.c_str()),
-                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        rc = ::RegSetValueExW(
+            key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+            static_cast<DWORD>(value.size() + 1) * static_cast<DWORD>(sizeof(wchar_t)));
     }
     if (rc != ERROR_SUCCESS)
         throw AutomationError(HRESULT_FROM_WIN32(rc),

@@ -75,7 +75,7 @@ void DBInterface::PageTimer_Tick() {
             try {
                 DBClose(k);
             } catch (...) {
-                // A tick has no caller to tell; the page stays as the library left it.
+                // A tick has no caller to tell; DBClose has closed the page already.
             }
         }
     }

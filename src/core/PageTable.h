@@ -94,11 +94,7 @@ public:
         touched = 0;
     }
 
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [count_, handedOut, touched_, pages_] = *this;
-        watchMembers(f, count_, handedOut, touched_, pages_);
-    }
+    VANTRY_GUARD_WALK(count_, handedOut, touched_, pages_)
 
     bool operator==(const PageTable& o) const {
         return PageCnt == o.PageCnt && handedOut_ == o.handedOut_ && pages == o.pages;

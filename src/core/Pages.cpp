@@ -76,7 +76,6 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
         scratch.domainText().put(BeUserDomain);
         scratch.userText().put(BeUserName);
     }
-    scratch.connectMsg.clear();
 
     ConnectOutcome outcome;
     // The incarnation is read before the node is asked for and every call of the attempt is
@@ -110,7 +109,7 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
 void DBInterface::openConnection(Page& page, HostScratch& scratch, int16_t& msgLen,
                                  ConnectOutcome& outcome) {
     HostText& connect = scratch.connectText();
-    ConnectMessage& msg = scratch.connectMsg;
+    ConnectMessage& msg = scratch.freshConnectMsg();
     int32_t mode = 81;
     outcome.status = host_->hciintr(connect.data(), connect.length(), &mode, msg.data(), &msgLen,
                                     page.link.node());
@@ -139,7 +138,7 @@ void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUse
     if (!asUser) return;
     HostText& domain = scratch.domainText();
     HostText& user = scratch.userText();
-    ConnectMessage& msg = scratch.connectMsg;
+    ConnectMessage& msg = scratch.connectMsgOfAttempt();
     int32_t domainLen = domain.length();
     int32_t userLen = user.length();
     if (host_->hcbeuser(domain.data(), &domainLen, user.data(), &userLen, msg.data(), &msgLen,
@@ -251,37 +250,35 @@ int16_t DBInterface::PageDone(int16_t PageNdx) {
     // Without a connection the host holds no handles of the page: nothing to delete.
     if (node == 0) return PageNdx;
     int16_t count = 0;
-    // While the deletion is under way the page is not Ready (see startCleaning). When it
+    // While the deletion is under way an open page is not Ready (see startCleaning). When it
     // fails, the connection is ended, so that NewPage connects the page afresh. A page whose
-    // connection was lost stays so, for NewPage to connect afresh.
+    // connection was lost (or never finished opening) stays so, for NewPage to connect afresh.
     PageLink link(*host_, page);
-    page.link.startCleaning();
+    const bool open = page.link.isOpen();
+    if (open) page.link.startCleaning();
     int16_t status = (*link).hchdele(&count, node);
     if (status != 0) {
         endConnection(page, *link);
         return negated(status);
     }
-    page.link.cleaned();
+    if (open) page.link.cleaned();
     return PageNdx;
 }
 
 int16_t DBInterface::DBClose(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
     Page& page = (*pages_)[PageNdx];
-    const int32_t node = page.link.node();
-    // A page without a connection is closed already: nothing to end, and nothing to report.
-    if (node == 0) {
-        page.link.release();
-        return 0;
-    }
     // A node of a library that is gone is given up without a call: at the library now
     // called it may be another connection's.
     PageLink link(*host_, page);
+    // The node is given up before the calls that end it, as endConnection does: a call that
+    // throws leaves the page Closed, never Open on a node it no longer owns. A page without a
+    // connection is closed already: nothing to end, and nothing to report.
+    const int32_t node = page.link.release();
+    if (node == 0) return 0;
     int16_t count = 0;
     (*link).hchdele(&count, node);
-    int16_t status = (*link).hctintr(node);
-    page.link.release();
-    return status;
+    return (*link).hctintr(node);
 }
 
 int16_t DBInterface::HandleCnt(int16_t& PageNdx) {

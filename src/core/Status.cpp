@@ -10,7 +10,7 @@ BStr DBInterface::GetLastErrMsg() { return LastMsg; }
 
 BStr DBInterface::LastComMsg() {
     CallBuffers call = callBuffers();
-    ComMessage& msg = call->comMsg.clear();
+    ComMessage& msg = call->freshComMsg();
     int16_t msgLen = 0;
     host_->GetLastComMsg(msg.data(), &msgLen);
     return msg.cut(msgLen);

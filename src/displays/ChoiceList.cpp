@@ -8,14 +8,14 @@ BStr getChoice(const Page& page, HostLink& host, HostScratch& scratch, int16_t H
                const BStr& CurrentChoice, int16_t Direction) {
     if (!displayHandleAccepted(page, Handle)) return u"%Invalid Handle";
 
-    ValueText& choice = scratch.choice;
+    ValueText& choice = scratch.freshChoice();
     // The buffer holds at most 600 bytes of a longer choice; the library is told no more
     // than it holds.
     int16_t choiceLen = static_cast<int16_t>(choice.preset(CurrentChoice, ' '));
     int16_t handle = Handle;
     int16_t subHandle = 0;
     int16_t direction = Direction;
-    ShortMessage& err = scratch.choiceErr.clear();
+    ShortMessage& err = scratch.freshChoiceErr();
     int16_t errLen = 0;
 
     int16_t status = host.hchndnl(&handle, &subHandle, &direction, choice.data(), &choiceLen,

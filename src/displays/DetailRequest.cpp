@@ -11,12 +11,12 @@ BStr detailRequest(const Page& page, HostLink& host, HostScratch& scratch, int16
 
     int16_t handle = Handle;
     int16_t subHandle = SubHandle;
-    HostMessage& err = scratch.detailErr.clear();
+    HostMessage& err = scratch.freshDetailErr();
     int16_t errLen = 0;
-    HostMessage& reply = scratch.detailReply.clear();
+    HostMessage& reply = scratch.freshDetailReply();
     int16_t replyLen = 0;
     // The library may fill it; nothing reads it.
-    HostMessage& third = scratch.detailThird.clear();
+    HostMessage& third = scratch.freshDetailThird();
     int32_t thirdLen = 0;
 
     int16_t status = host.hcxdodo(&handle, &subHandle, err.data(), &errLen, reply.data(), &replyLen,

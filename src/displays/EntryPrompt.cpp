@@ -8,7 +8,7 @@ BStr entryPrompt(const Page& page, HostLink& host, HostScratch& scratch, int16_t
                  int16_t SubHandle) {
     if (!displayHandleAccepted(page, Handle)) return u"%Invalid Handle";
 
-    PromptText& prompt = scratch.prompt;
+    PromptText& prompt = scratch.freshPrompt();
     prompt.preset(u"Whatever", ' ');
     int16_t handle = Handle;
     int16_t subHandle = SubHandle;

@@ -10,11 +10,10 @@ namespace vantry {
 BStr moveTags(const Page& page, HostLink& host, HostScratch& scratch, const Variant& FromTagName,
               const Variant& ToTagName, int16_t Detail) {
     // The from identifier, then the to identifier, as one 16-byte block for the move.
-    std::array<TagIdBlock, 2>& idPair = scratch.idPair.items;
+    std::array<TagIdBlock, 2>& idPair = scratch.freshIdPair().items;
     static_assert(sizeof(idPair) == 16, "the identifier pair is two contiguous 8-byte blocks");
-    idPair = {};
     // One message buffer and length serve both lookups, as the first lookup leaves them.
-    HostMessage& msg = scratch.nameMsg.clear();
+    HostMessage& msg = scratch.freshNameMsg();
     int16_t msgLen = 0;
 
     // The page's state is not checked: only its node is read, after each name's text. A name

@@ -1,8 +1,10 @@
-// The walk over an object's guards. A type that holds guards walks every one of its members
-// with watchMembers, bound all at once (`auto& [a, b, ...] = *this`), so a member added to it
-// and not to the walk fails the build; each member is then taken by its type: a guard is
-// watched, a guarded buffer or part watches its own, an array walks its elements, plain data
-// has none. A member of a type the walk does not know fails the build too.
+// The walk over an object's guards. A type that holds guards lists its members once, in
+// VANTRY_GUARD_WALK(a, b, ...), which binds them all at once (`auto& [a, b, ...] = *this`)
+// and walks that same list: a member added to the type and not to the list fails the build,
+// and no member can be bound without being walked. Each member is then taken by its type: a
+// guard is watched, a guarded buffer or part watches its own, an array walks its elements,
+// plain data has none. A member of a type the walk does not know fails the build too. The
+// names in the list are the members' in order, spelt apart from the members' own names.
 #pragma once
 
 #include <array>
@@ -65,5 +67,14 @@ template <typename F, typename... Members>
 void watchMembers(F& f, Members&... members) {
     (watchMember(f, members), ...);
 }
+
+// The guard walk of the enclosing type, `forEachGuard(f)`, over every one of its members,
+// each named once here, in order.
+#define VANTRY_GUARD_WALK(...)                  \
+    template <typename F>                       \
+    void forEachGuard(F&& f) {                  \
+        auto& [__VA_ARGS__] = *this;            \
+        ::vantry::watchMembers(f, __VA_ARGS__); \
+    }
 
 }  // namespace vantry

@@ -22,8 +22,8 @@ BStr cutBuffer(const char* buffer, size_t size, int32_t length);
 size_t cutCount(size_t size, int32_t length);
 
 // A fixed buffer of N characters for the library to fill, with one byte more for a NUL and
-// then the guard. Kept with its object and used again by each call: `clear` gives a call the
-// NULs that a fresh buffer holds.
+// then the guard. One of a member call's buffers, which the objects of a thread share one call
+// after another: `clear` gives a host call the NULs that a fresh buffer holds.
 template <size_t N>
 class HostBuffer {
 public:

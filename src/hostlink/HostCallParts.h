@@ -36,8 +36,12 @@ struct Part {
     int16_t backBy = -1;       // the parameter whose number after the call counts the elements
                                // that come back (-1: as many as went)
     uint8_t extra = 0;         // elements past the count that travel too (a text's NUL)
+    // The rows name the counting parameters; the plan turns each name into its position.
+    const char* countName = nullptr;
+    const char* backName = nullptr;
 
-    static constexpr int16_t kZeroEnded = -2;  // countBy of a NUL-terminated text
+    static constexpr int16_t kZeroEnded = -2;   // countBy of a NUL-terminated text
+    static constexpr int16_t kNoSuchName = -3;  // a name that is no parameter of the entry
 
     // Bytes of the part for a count of `count` elements (already clamped).
     constexpr size_t bytes(int32_t count) const {
@@ -65,12 +69,38 @@ constexpr Part list(Way way, int16_t countBy, int32_t capacity = kLongestList,
                     int16_t backBy = -1) {
     return Part{way, sizeof(T), capacity, countBy, backBy, 0};
 }
+// The same by the names of the parameters: `countBy` counts the elements that go (null:
+// always the capacity), `backBy` after the call those that come back (null: as many as went).
+template <typename T>
+constexpr Part list(Way way, const char* countBy, int32_t capacity = kLongestList,
+                    const char* backBy = nullptr) {
+    Part part{way, sizeof(T), capacity, -1, -1, 0};
+    part.countName = countBy;
+    part.backName = backBy;
+    return part;
+}
 // A NUL-terminated name the library only reads, at most `capacity` bytes with its NUL.
 constexpr Part name(int32_t capacity = 256) {
     return Part{Way::In, 1, capacity - 1, Part::kZeroEnded, -1, 1};
 }
-// A writable 8-bit copy of a text, its length in parameter `countBy`, with its NUL after it.
-constexpr Part text(int16_t countBy) { return Part{Way::InOut, 1, kLongestText, countBy, -1, 1}; }
+// A writable 8-bit copy of a text, its length in the parameter named `countBy`, with its NUL
+// after it.
+constexpr Part text(const char* countBy) {
+    Part part{Way::InOut, 1, kLongestText, -1, -1, 1};
+    part.countName = countBy;
+    return part;
+}
+
+// The longest value buffer of a batch read, and the fixed buffers' sizes, by their role; the
+// call buffers (model/HostScratch.h) check each against their own.
+constexpr int32_t kValueBytes = 600;
+constexpr int32_t kConnectMessage = 140;
+constexpr int32_t kComMessage = 1000;
+constexpr int32_t kHostMessage = 255;
+constexpr int32_t kShortMessage = 120;
+constexpr int32_t kPromptText = 80;
+constexpr int32_t kTagId = 8;
+constexpr int32_t kTagIdPair = 16;
 
 constexpr Way In = Way::In;
 constexpr Way Out = Way::Out;
@@ -80,39 +110,45 @@ constexpr Way InOut = Way::InOut;
 // clang-format off
 #define VANTRY_HOST_PARTS(X)                                                                    \
     X(GetNodeNdx, ())                                                                           \
-    X(hciintr, (text(1), value(), one<int32_t>(In), bytes(Out, 140), one<int16_t>(), value()))  \
-    X(hcbeuser, (text(1), one<int32_t>(), text(3), one<int32_t>(), bytes(Out, 140),             \
-                 one<int16_t>(), value()))                                                      \
+    X(hciintr, (text("connectLen"), value(), one<int32_t>(In), bytes(Out, kConnectMessage),     \
+                one<int16_t>(), value()))                                                       \
+    X(hcbeuser, (text("domainLen"), one<int32_t>(), text("userLen"), one<int32_t>(),            \
+                 bytes(Out, kConnectMessage), one<int16_t>(), value()))                         \
     X(hchdele, (one<int16_t>(), value()))                                                       \
     X(hctintr, (value()))                                                                       \
-    X(GetLastComMsg, (bytes(Out, 1000), one<int16_t>()))                                        \
-    X(hcnm2id, (text(1), one<int16_t>(), bytes(Out, 255), one<int16_t>(), bytes(InOut, 8),      \
-                value()))                                                                       \
-    X(hchcrea, (one<int16_t>(), one<int16_t>(), list<uint64_t>(In, 1), list<int16_t>(In, 1),    \
-                list<int16_t>(In, 1), text(6), one<int32_t>(), bytes(Out, 255),                 \
-                one<int16_t>(), list<int16_t>(Out, 1), value()))                                \
-    X(hcgetas, (one<int16_t>(), one<int32_t>(), list<int16_t>(In, 0), list<int16_t>(Out, 0),    \
-                one<int16_t>(), list<char>(Out, 1, 600), list<int16_t>(Out, 0, kLongestList, 4), \
-                value()))                                                                       \
-    X(hcgetre, (one<int16_t>(), list<int16_t>(In, 0),                                           \
-                list<double>(Out, 0, kLongestList, 0), value()))                                \
-    X(hcputas, (one<int16_t>(), one<int16_t>(), text(3), one<int32_t>(), bytes(Out, 120),       \
-                one<int16_t>(), bytes(Out, 120), one<int16_t>(), value()))                      \
+    X(GetLastComMsg, (bytes(Out, kComMessage), one<int16_t>()))                                 \
+    X(hcnm2id, (text("nameLen"), one<int16_t>(), bytes(Out, kHostMessage), one<int16_t>(),      \
+                bytes(InOut, kTagId), value()))                                                 \
+    X(hchcrea, (one<int16_t>(), one<int16_t>(), list<uint64_t>(In, "count"),                    \
+                list<int16_t>(In, "count"), list<int16_t>(In, "count"), text("textLen"),        \
+                one<int32_t>(), bytes(Out, kHostMessage), one<int16_t>(),                       \
+                list<int16_t>(Out, "count"), value()))                                          \
+    X(hcgetas, (one<int16_t>(), one<int32_t>(), list<int16_t>(In, "count"),                     \
+                list<int16_t>(Out, "count"), one<int16_t>(),                                    \
+                list<char>(Out, "bufSize", kValueBytes),                                        \
+                list<int16_t>(Out, "count", kLongestList, "returned"), value()))                \
+    X(hcgetre, (one<int16_t>(), list<int16_t>(In, "count"),                                     \
+                list<double>(Out, "count", kLongestList, "count"), value()))                    \
+    X(hcputas, (one<int16_t>(), one<int16_t>(), text("valueLen"), one<int32_t>(),               \
+                bytes(Out, kShortMessage), one<int16_t>(), bytes(Out, kShortMessage),           \
+                one<int16_t>(), value()))                                                       \
     X(ClearWaitTime, (value()))                                                                 \
     X(quick_get_block, (value()))                                                               \
     X(SetWaitTime, (value()))                                                                   \
     X(WaitDone, (value()))                                                                      \
-    X(hcqupdt, (one<int16_t>(), one<int16_t>(), list<int16_t>(Out, 0, kLongestList, 1),         \
-                list<int16_t>(Out, -1, kLongestList), value()))                                 \
+    X(hcqupdt, (one<int16_t>(), one<int16_t>(),                                                 \
+                list<int16_t>(Out, "maxCount", kLongestList, "count"),                          \
+                list<int16_t>(Out, nullptr, kLongestList), value()))                            \
     X(ClearWaitDone, (value()))                                                                 \
     X(HSleep, (one<int32_t>()))                                                                 \
-    X(hchndnl, (one<int16_t>(), one<int16_t>(), one<int16_t>(), bytes(InOut, 600),              \
-                one<int16_t>(), bytes(Out, 120), one<int16_t>(), value()))                      \
-    X(hcientr, (one<int16_t>(), one<int16_t>(), one<int16_t>(), bytes(InOut, 80),               \
+    X(hchndnl, (one<int16_t>(), one<int16_t>(), one<int16_t>(), bytes(InOut, kValueBytes),      \
+                one<int16_t>(), bytes(Out, kShortMessage), one<int16_t>(), value()))            \
+    X(hcientr, (one<int16_t>(), one<int16_t>(), one<int16_t>(), bytes(InOut, kPromptText),      \
                 one<int16_t>(), one<int16_t>(), value()))                                       \
-    X(hcxdodo, (one<int16_t>(), one<int16_t>(), bytes(Out, 255), one<int16_t>(),                \
-                bytes(Out, 255), one<int16_t>(), bytes(Out, 255), one<int32_t>(), value()))     \
-    X(hcdmove, (one<int16_t>(), one<int16_t>(), bytes(InOut, 16), value()))
+    X(hcxdodo, (one<int16_t>(), one<int16_t>(), bytes(Out, kHostMessage), one<int16_t>(),       \
+                bytes(Out, kHostMessage), one<int16_t>(), bytes(Out, kHostMessage),             \
+                one<int32_t>(), value()))                                                       \
+    X(hcdmove, (one<int16_t>(), one<int16_t>(), bytes(InOut, kTagIdPair), value()))
 // clang-format on
 
 // The entry points by their position in the list.
@@ -136,9 +172,56 @@ constexpr size_t countOf(P...) {
     return sizeof...(P);
 }
 
+// Each entry's parameter list as the entry list writes it, for the names in its row.
+inline constexpr std::array<const char*, kEntryCount> kParameterLists = {{
+#define VANTRY_HOST_PARTS_PARAMS(entry, params, args, node) #params,
+    VANTRY_HOST_ENTRIES(VANTRY_HOST_PARTS_PARAMS)
+#undef VANTRY_HOST_PARTS_PARAMS
+}};
+
+namespace detail {
+
+constexpr bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether the word that starts at `word` is `name`.
+constexpr bool isWord(const char* word, const char* name) {
+    while (isNameChar(*word) && *word == *name) ++word, ++name;
+    return !isNameChar(*word) && *name == '\0';
+}
+
+// The position of the parameter `name` in `params` ("(char* connect, int32_t connectLen, ...)"),
+// whose names are the last word of each; kNoSuchName when none has it.
+constexpr int16_t positionOf(const char* params, const char* name) {
+    int16_t position = 0;
+    const char* word = nullptr;  // the last word begun
+    for (const char* c = params; *c != '\0'; ++c) {
+        if (isNameChar(*c) && (c == params || !isNameChar(c[-1]))) word = c;
+        if (*c != ',' && *c != ')') continue;
+        if (word && isWord(word, name)) return position;
+        ++position;
+        word = nullptr;
+    }
+    return Part::kNoSuchName;
+}
+
+constexpr Plan named(Plan plan, const char* params) {
+    for (size_t i = 0; i < plan.count; ++i) {
+        Part& part = plan.parts[i];
+        if (part.countName) part.countBy = positionOf(params, part.countName);
+        if (part.backName) part.backBy = positionOf(params, part.backName);
+    }
+    return plan;
+}
+
+}  // namespace detail
+
 #define VANTRY_HOST_PARTS_STRIP(...) __VA_ARGS__
-#define VANTRY_HOST_PARTS_PLAN(entry, parts) \
-    Plan{#entry, countOf(VANTRY_HOST_PARTS_STRIP parts), {{VANTRY_HOST_PARTS_STRIP parts}}},
+#define VANTRY_HOST_PARTS_PLAN(entry, parts)                                                     \
+    detail::named(                                                                               \
+        Plan{#entry, countOf(VANTRY_HOST_PARTS_STRIP parts), {{VANTRY_HOST_PARTS_STRIP parts}}}, \
+        kParameterLists[static_cast<size_t>(Entry::entry)]),
 inline constexpr std::array<Plan, kEntryCount> kPlans = {
     {VANTRY_HOST_PARTS(VANTRY_HOST_PARTS_PLAN)}};
 #undef VANTRY_HOST_PARTS_PLAN
@@ -184,6 +267,7 @@ constexpr bool sameName(const char* a, const char* b) {
 // Whether parameter `index` of a signature is a number, and (for `pointer`) one by reference.
 template <typename S>
 constexpr bool countsBy(int16_t index, bool pointer) {
+    if (index == Part::kNoSuchName) return false;
     if (index < 0) return true;
     if (static_cast<size_t>(index) >= S::count) return false;
     const Shape& shape = S::shapes[static_cast<size_t>(index)];

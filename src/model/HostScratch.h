@@ -1,7 +1,7 @@
 // The working buffers of one member call's host calls: every buffer and list that the host
 // library fills during the call, each with its guard after it. Kept off the stack in a block
 // that the call borrows from its thread (core/CallBuffers.h), shared by the thread's objects one
-// call after another: a member clears or fills the ones its calls use before the call, and no
+// call after another: each is handed out cleared (fresh...()), so no caller can forget, and no
 // two calls that are under way at the same time use the same one.
 #pragma once
 
@@ -27,26 +27,40 @@ using ValueText = HostBuffer<kValueBufSize>;       // hcgetas's values, hchndnl'
 using ShortMessage = HostBuffer<120>;     // hcputas, hchndnl's error
 using PromptText = HostBuffer<80>;        // hcientr
 
-// A call made in another process carries each buffer at the size these hold.
+// A call made in another process carries each buffer at the size these hold, and brings back
+// what the library wrote there: each of them checked against the row of every entry point that
+// it is handed to, by the parameter's name.
 namespace parts {
 using forwarding::Entry;
-constexpr int32_t capacity(Entry entry, size_t parameter) {
-    return forwarding::planOf(entry).parts[parameter].capacity;
+using forwarding::Way;
+// The capacity of the parameter's part when its bytes come back from the library; else -1.
+constexpr int32_t capacity(Entry entry, const char* parameter) {
+    const auto position = forwarding::detail::positionOf(
+        forwarding::kParameterLists[static_cast<size_t>(entry)], parameter);
+    if (position < 0) return -1;
+    const forwarding::Part& part = forwarding::planOf(entry).parts[static_cast<size_t>(position)];
+    return part.way == Way::Out || part.way == Way::InOut ? part.capacity : -1;
 }
-static_assert(ConnectMessage::size == capacity(Entry::hciintr, 3));
-static_assert(ConnectMessage::size == capacity(Entry::hcbeuser, 4));
-static_assert(ComMessage::size == capacity(Entry::GetLastComMsg, 0));
-static_assert(HostMessage::size == capacity(Entry::hcnm2id, 2));
-static_assert(HostMessage::size == capacity(Entry::hchcrea, 7));
-static_assert(ValueText::size == capacity(Entry::hcgetas, 5));
-static_assert(ShortMessage::size == capacity(Entry::hcputas, 4));
-static_assert(ValueText::size == capacity(Entry::hchndnl, 3));
-static_assert(PromptText::size == capacity(Entry::hcientr, 3));
-static_assert(HostMessage::size == capacity(Entry::hcxdodo, 6));
-static_assert(sizeof(TagIdBlock) == capacity(Entry::hcnm2id, 4));
-static_assert(2 * sizeof(TagIdBlock) == capacity(Entry::hcdmove, 2));
+static_assert(ConnectMessage::size == capacity(Entry::hciintr, "msg"));
+static_assert(ConnectMessage::size == capacity(Entry::hcbeuser, "msg"));
+static_assert(ComMessage::size == capacity(Entry::GetLastComMsg, "msg"));
+static_assert(HostMessage::size == capacity(Entry::hcnm2id, "msg"));
+static_assert(HostMessage::size == capacity(Entry::hchcrea, "msg"));
+static_assert(ValueText::size == capacity(Entry::hcgetas, "values"));
+static_assert(ShortMessage::size == capacity(Entry::hcputas, "err"));
+static_assert(ShortMessage::size == capacity(Entry::hcputas, "reply"));
+static_assert(ValueText::size == capacity(Entry::hchndnl, "choice"));
+static_assert(ShortMessage::size == capacity(Entry::hchndnl, "err"));
+static_assert(PromptText::size == capacity(Entry::hcientr, "prompt"));
+static_assert(HostMessage::size == capacity(Entry::hcxdodo, "err"));
+static_assert(HostMessage::size == capacity(Entry::hcxdodo, "reply"));
+static_assert(HostMessage::size == capacity(Entry::hcxdodo, "third"));
+static_assert(sizeof(TagIdBlock) == capacity(Entry::hcnm2id, "tagId"));
+static_assert(2 * sizeof(TagIdBlock) == capacity(Entry::hcdmove, "tagIdPair"));
 static_assert(kTagEntries == forwarding::kLongestList);
-static_assert(kTagEntries == capacity(Entry::hcqupdt, 3));
+static_assert(kTagEntries == capacity(Entry::hcqupdt, "scratch"));
+static_assert(kTagEntries == capacity(Entry::hchcrea, "statuses"));
+static_assert(kTagEntries == capacity(Entry::hcgetas, "statuses"));
 static_assert(HostText::capacity == forwarding::kLongestText);
 }  // namespace parts
 
@@ -62,44 +76,70 @@ struct HostScratch {
     HostText& fromName() { return texts_[0]; }
     HostText& toName() { return texts_[1]; }
 
-    ConnectMessage connectMsg; // hciintr, hcbeuser
-    ComMessage comMsg;    // GetLastComMsg
-    HostMessage nameMsg;    // hcnm2id
-    HostMessage createMsg;  // hchcrea
-    ValueText values;     // hcgetas
-    ShortMessage putErr;     // hcputas
-    ShortMessage putReply;
-    ValueText choice;     // hchndnl
-    ShortMessage choiceErr;
-    PromptText prompt;      // hcientr
-    HostMessage detailErr;  // hcxdodo
-    HostMessage detailReply;
-    HostMessage detailThird;
+    // The buffers and lists that a host call fills, each cleared as it is handed out, so that
+    // a library that claims bytes it did not write shows NULs, never an earlier call's text.
+    // A procedure takes each once, before its host calls, and reads what the library left
+    // through that same reference.
+    ConnectMessage& freshConnectMsg() { return connectMsg_.clear(); }  // hciintr
+    // hcbeuser, after hciintr in the same connection attempt: one attempt's two calls share
+    // the message buffer (and its length), so it comes as the opening left it.
+    ConnectMessage& connectMsgOfAttempt() { return connectMsg_; }
+    ComMessage& freshComMsg() { return comMsg_.clear(); }              // GetLastComMsg
+    HostMessage& freshNameMsg() { return nameMsg_.clear(); }           // hcnm2id
+    HostMessage& freshCreateMsg() { return createMsg_.clear(); }       // hchcrea
+    ValueText& freshValues() { return values_.clear(); }               // hcgetas
+    ShortMessage& freshPutErr() { return putErr_.clear(); }            // hcputas
+    ShortMessage& freshPutReply() { return putReply_.clear(); }
+    ValueText& freshChoice() { return choice_.clear(); }               // hchndnl
+    ShortMessage& freshChoiceErr() { return choiceErr_.clear(); }
+    PromptText& freshPrompt() { return prompt_.clear(); }              // hcientr
+    HostMessage& freshDetailErr() { return detailErr_.clear(); }       // hcxdodo
+    HostMessage& freshDetailReply() { return detailReply_.clear(); }
+    HostMessage& freshDetailThird() { return detailThird_.clear(); }
 
-    GuardedArray<int16_t, kTagEntries> statuses;       // hchcrea and the batch hcgetas
-    GuardedArray<int16_t, kTagEntries> updateScratch;  // hcqupdt's scratch list
-    GuardedArray<TagIdBlock, 2> idPair;                // a move: from and to, one 16-byte block
-
+    auto& freshStatuses() { return cleared(statuses_); }          // hchcrea, the batch hcgetas
+    auto& freshUpdateScratch() { return cleared(updateScratch_); } // hcqupdt's scratch list
+    auto& freshIdPair() { return cleared(idPair_); }               // a move: from and to
     // The one-entry lists of a single read.
-    GuardedArray<int16_t, 1> singleHandle;
-    GuardedArray<int16_t, 1> singleStatus;
-    GuardedArray<int16_t, 1> singleLength;
-    GuardedArray<double, 1> singleValue;
+    auto& freshSingleHandle() { return cleared(singleHandle_); }
+    auto& freshSingleStatus() { return cleared(singleStatus_); }
+    auto& freshSingleLength() { return cleared(singleLength_); }
+    auto& freshSingleValue() { return cleared(singleValue_); }
 
-    // Every member holds a guard: the walk binds them all, so none can be left unwatched.
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [connectMsg_, comMsg_, nameMsg_, createMsg_, values_, putErr_, putReply_, choice_,
-               choiceErr_, prompt_, detailErr_, detailReply_, detailThird_, statuses_,
-               updateScratch_, idPair_, singleHandle_, singleStatus_, singleLength_,
-               singleValue_, texts] = *this;
-        watchMembers(f, connectMsg_, comMsg_, nameMsg_, createMsg_, values_, putErr_, putReply_,
-                     choice_, choiceErr_, prompt_, detailErr_, detailReply_, detailThird_,
-                     statuses_, updateScratch_, idPair_, singleHandle_, singleStatus_,
-                     singleLength_, singleValue_, texts);
-    }
+    // Every member holds a guard, and the walk names them all, in order.
+    VANTRY_GUARD_WALK(connectMsg, comMsg, nameMsg, createMsg, values, putErr, putReply, choice,
+                      choiceErr, prompt, detailErr, detailReply, detailThird, statuses,
+                      updateScratch, idPair, singleHandle, singleStatus, singleLength,
+                      singleValue, texts)
 
 private:
+    template <typename List>
+    static List& cleared(List& list) {
+        list.items = {};
+        return list;
+    }
+
+    // In the order the guard walk names them.
+    ConnectMessage connectMsg_;
+    ComMessage comMsg_;
+    HostMessage nameMsg_;
+    HostMessage createMsg_;
+    ValueText values_;
+    ShortMessage putErr_;
+    ShortMessage putReply_;
+    ValueText choice_;
+    ShortMessage choiceErr_;
+    PromptText prompt_;
+    HostMessage detailErr_;
+    HostMessage detailReply_;
+    HostMessage detailThird_;
+    GuardedArray<int16_t, kTagEntries> statuses_;
+    GuardedArray<int16_t, kTagEntries> updateScratch_;
+    GuardedArray<TagIdBlock, 2> idPair_;
+    GuardedArray<int16_t, 1> singleHandle_;
+    GuardedArray<int16_t, 1> singleStatus_;
+    GuardedArray<int16_t, 1> singleLength_;
+    GuardedArray<double, 1> singleValue_;
     std::array<HostText, 3> texts_;
 };
 

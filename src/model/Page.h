@@ -24,11 +24,7 @@ struct Page {
         if (use == kRealUse) cache.appendReal(handle);
     }
 
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [link_, tags_, cache_, updates_] = *this;
-        watchMembers(f, link_, tags_, cache_, updates_);
-    }
+    VANTRY_GUARD_WALK(link_, tags_, cache_, updates_)
 
     bool operator==(const Page& o) const {
         return link == o.link && tags == o.tags && cache == o.cache && updates == o.updates;

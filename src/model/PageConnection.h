@@ -7,6 +7,7 @@
 #include "hostlink/BufferGuard.h"
 #include "hostlink/GuardWalk.h"
 #include "model/Capacities.h"
+#include "model/ProgramError.h"
 
 namespace vantry {
 
@@ -35,38 +36,51 @@ public:
     // and connected afresh. A connection whose opening or cleaning never finished is one.
     bool isLost() const { return NodeNdx != 0 && state_ != LinkState::Open; }
 
-    // Taken: a node from the library's incarnation `generation` for a new connection, not
-    // open until its opening succeeds. Node 0 is no node: the page stays Closed.
+    // The transitions below each hold in the states they name; called in any other they are
+    // a fault of the calling code (programError), never a silent no-op.
+
+    // Taken: a node from the library's incarnation `generation` for a new connection, on a
+    // Closed page, not open until its opening succeeds. Node 0 is no node: the page stays
+    // Closed.
     void take(int32_t node, uint32_t generation) {
+        if (state_ != LinkState::Closed) programError("take() of a page that holds a node");
         NodeNdx = node;
         Generation = generation;
         state_ = node != 0 ? LinkState::Opening : LinkState::Closed;
     }
-    // Connected: the library opened the connection on the page's node.
+    // Connected: the library opened the connection on the page's node (Opening -> Open).
     void connected() {
-        if (state_ == LinkState::Opening) state_ = LinkState::Open;
+        if (state_ != LinkState::Opening) programError("connected() of a page not Opening");
+        state_ = LinkState::Open;
     }
-    // Cleaning: the host is asked to delete the page's handles. Until cleaned() the host may
-    // still hold them, and new tags would be numbered after them. A lost page stays lost.
+    // Cleaning: the host is asked to delete an Open page's handles. Until cleaned() the host
+    // may still hold them, and new tags would be numbered after them.
     void startCleaning() {
-        if (state_ == LinkState::Open) state_ = LinkState::Cleaning;
+        if (state_ != LinkState::Open) programError("startCleaning() of a page not Open");
+        state_ = LinkState::Cleaning;
     }
-    // Cleaned: the host deleted the handles; an open page is open again.
+    // Cleaned: the host deleted the handles (Cleaning -> Open).
     void cleaned() {
-        if (state_ == LinkState::Cleaning) state_ = LinkState::Open;
+        if (state_ != LinkState::Cleaning) programError("cleaned() of a page not Cleaning");
+        state_ = LinkState::Open;
     }
     // Lost: the connection can no longer be trusted (the host reported its link cut, or its
-    // handles could not be deleted); the node stays the page's until it is ended.
+    // handles could not be deleted); the node stays the page's until it is ended. Only a page
+    // with a node can lose it.
     void lost() {
-        if (NodeNdx != 0 && state_ != LinkState::Gone) state_ = LinkState::Lost;
+        if (NodeNdx == 0) programError("lost() of a page without a node");
+        // A page whose library was replaced stays Gone: its node is nothing to end.
+        if (state_ != LinkState::Gone) state_ = LinkState::Lost;
     }
     // Gone: the library that gave the node was replaced; the node means nothing to the one
     // now called, or names another connection there. Kept until released, never used.
     void gone() {
-        if (NodeNdx != 0) state_ = LinkState::Gone;
+        if (NodeNdx == 0) programError("gone() of a page without a node");
+        state_ = LinkState::Gone;
     }
-    // Given back: gives the node up, for the call that ends it. The library may hand it to
-    // another page or object at once, and no later call of this page may reach it.
+    // Given back: gives the node up (any state -> Closed), for the call that ends it. The
+    // library may hand it to another page or object at once, and no later call of this page
+    // may reach it.
     int32_t release() {
         const int32_t node = NodeNdx;
         NodeNdx = 0;
@@ -94,11 +108,7 @@ public:
     // guard after it, so that a write past it reaches nothing else.
     int16_t* detailSlot() { return &PageDetail; }
 
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [node, generation, state, idle, detail, detailGuard] = *this;
-        watchMembers(f, node, generation, state, idle, detail, detailGuard);
-    }
+    VANTRY_GUARD_WALK(node, generation, state, idle, detail, detailGuard)
 
     bool operator==(const PageConnection& o) const {
         return NodeNdx == o.NodeNdx && Generation == o.Generation && state_ == o.state_ &&

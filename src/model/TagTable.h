@@ -72,13 +72,8 @@ public:
         TagCnt = 0;
     }
 
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [count, created, names, nameWide, wideNames, ids, idGuard, uses, useGuard, extras,
-               extraGuard] = *this;
-        watchMembers(f, count, created, names, nameWide, wideNames, ids, idGuard, uses, useGuard,
-                     extras, extraGuard);
-    }
+    VANTRY_GUARD_WALK(count, created, names, nameWide, wideNames, ids, idGuard, uses, useGuard,
+                      extras, extraGuard)
 
     bool operator==(const TagTable& o) const;
 

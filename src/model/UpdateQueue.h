@@ -38,11 +38,7 @@ public:
         UpdPos = 0;
     }
 
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [count, position, list, listGuard] = *this;
-        watchMembers(f, count, position, list, listGuard);
-    }
+    VANTRY_GUARD_WALK(count, position, list, listGuard)
 
     bool operator==(const UpdateQueue& o) const {
         return UpdCnt == o.UpdCnt && UpdPos == o.UpdPos && UpdList == o.UpdList;

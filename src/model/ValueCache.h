@@ -52,15 +52,9 @@ public:
     const std::array<int16_t, kTagEntries>& realList() const { return RealList; }
     const std::array<double, kTagEntries>& realValues() const { return RealVal; }
 
-    template <typename F>
-    void forEachGuard(F&& f) {
-        auto& [asciiCount, asciiList, asciiListGuard, asciiLen, asciiLenGuard, asciiBuf, realCount,
-               realList, realListGuard, realVal, realValGuard, asciiFirst, realFirst, asciiStart,
-               asciiText, realText] = *this;
-        watchMembers(f, asciiCount, asciiList, asciiListGuard, asciiLen, asciiLenGuard, asciiBuf,
-                     realCount, realList, realListGuard, realVal, realValGuard, asciiFirst,
-                     realFirst, asciiStart, asciiText, realText);
-    }
+    VANTRY_GUARD_WALK(asciiCount, asciiList, asciiListGuard, asciiLen, asciiLenGuard, asciiBuf,
+                      realCount, realList, realListGuard, realVal, realValGuard, asciiFirst,
+                      realFirst, asciiStart, asciiText, realText)
 
     void emptyAscii() { AsciiCnt = 0; }
     void emptyReal() { RealCnt = 0; }

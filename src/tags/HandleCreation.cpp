@@ -26,8 +26,7 @@ struct Creation {
 // whatever stops the creation, the next one goes on from the first tag it did not deal with.
 Creation createHandles(Page& page, HostLink& host, HostScratch& scratch, MessageBuffer& msg) {
     Creation c;
-    auto& statuses = scratch.statuses.items;
-    statuses.fill(0);
+    auto& statuses = scratch.freshStatuses().items;
     page.cache.emptyBoth();
 
     while (page.tags.hasPending()) {
@@ -79,7 +78,7 @@ void fetchNewValues(Page& page, HostLink& host, HostScratch& scratch) {
 
 std::optional<BStr> createPendingHandles(Page& page, HostLink& host, HostScratch& scratch,
                                          int16_t handle) {
-    MessageBuffer& msg = scratch.createMsg.clear();
+    MessageBuffer& msg = scratch.freshCreateMsg();
     const int16_t createdBefore = page.tags.created();
     Creation c = createHandles(page, host, scratch, msg);
     if (c.status != 0) return creationFailureText(page, handle);

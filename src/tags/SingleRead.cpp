@@ -9,32 +9,32 @@ namespace vantry {
 
 std::optional<BStr> singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch,
                                     int16_t handle, int16_t& readStatus) {
-    HostBuffer<kValueBufSize>& values = scratch.values.clear();
+    ValueText& values = scratch.freshValues();
     int16_t count = 1;
     int32_t bufSize = kValueBufSize;
     int16_t returned = 0;
     // The one-entry lists: the asked handle, its status and its length.
-    scratch.singleHandle.items = {handle};
-    scratch.singleStatus.items = {0};
-    scratch.singleLength.items = {0};
-    readStatus =
-        host.hcgetas(&count, &bufSize, scratch.singleHandle.data(), scratch.singleStatus.data(),
-                     &returned, values.data(), scratch.singleLength.data(), page.link.node());
+    auto& asked = scratch.freshSingleHandle();
+    auto& status = scratch.freshSingleStatus();
+    auto& length = scratch.freshSingleLength();
+    asked.items = {handle};
+    readStatus = host.hcgetas(&count, &bufSize, asked.data(), status.data(), &returned,
+                              values.data(), length.data(), page.link.node());
     // Success without a returned value is no value: never shown as an empty one.
     if (readStatus != 0 || returned < 1) return std::nullopt;
-    return values.cut(scratch.singleLength.items[0]);
+    return values.cut(length.items[0]);
 }
 
 std::optional<BStr> singleRealRead(const Page& page, HostLink& host, HostScratch& scratch,
                                    int16_t handle, int16_t& readStatus) {
     int16_t count = 1;
-    scratch.singleHandle.items = {handle};
-    scratch.singleValue.items = {0.0};
-    readStatus = host.hcgetre(&count, scratch.singleHandle.data(), scratch.singleValue.data(),
-                              page.link.node());
+    auto& asked = scratch.freshSingleHandle();
+    auto& value = scratch.freshSingleValue();
+    asked.items = {handle};
+    readStatus = host.hcgetre(&count, asked.data(), value.data(), page.link.node());
     // A library that lowered the count to 0 filled no value: the double is not the tag's.
     if (readStatus != 0 || count < 1) return std::nullopt;
-    return doubleToText(scratch.singleValue.items[0]);
+    return doubleToText(value.items[0]);
 }
 
 }  // namespace vantry

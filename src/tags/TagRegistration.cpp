@@ -12,7 +12,7 @@ int16_t registerTag(Page& page, HostLink& host, HostScratch& scratch, const BStr
 
     page.link.requestDetail(detail);
 
-    HostMessage& msg = scratch.nameMsg.clear();
+    HostMessage& msg = scratch.freshNameMsg();
     int16_t msgLen = 0;
     int16_t status = host.hcnm2id(copy.data(), &nameLen, msg.data(), &msgLen, page.tags.nextId(),
                                   page.link.node());

@@ -12,9 +12,9 @@ BStr writeTag(const Page& page, HostLink& host, HostScratch& scratch, const BStr
 
     HostText& value = scratch.tagText().put(data);
     int32_t valueLen = value.length();
-    ShortMessage& err = scratch.putErr.clear();
+    ShortMessage& err = scratch.freshPutErr();
     int16_t errLen = 0;
-    ShortMessage& reply = scratch.putReply.clear();
+    ShortMessage& reply = scratch.freshPutReply();
     int16_t replyLen = 0;
     // Handed over by reference: the failure text shows the handle as the library left it.
     int16_t tagHandle = handle;

@@ -36,12 +36,12 @@ bool linkCut(HostLink& host, int32_t node) {
 
 // Takes the changed handles the host delivers into the page's queue: the status of the call.
 int16_t receiveUpdates(Page& page, HostLink& host, HostScratch& scratch, int32_t node) {
-    scratch.updateScratch.items.fill(0);
+    auto& updateScratch = scratch.freshUpdateScratch();
     int16_t maxCount = kUpdateBatch;
     int16_t claimed = 0;
     const int16_t status = page.updates.receive(
         [&](int16_t* count, int16_t* list) {
-            return host.hcqupdt(&maxCount, count, list, scratch.updateScratch.data(), node);
+            return host.hcqupdt(&maxCount, count, list, updateScratch.data(), node);
         },
         claimed);
     // Only a partial delivery means the host's signal can be cleared; with 400 (or a
@@ -85,7 +85,7 @@ int16_t PollUpdates(Page& page, HostLink& host, HostScratch& scratch) {
     const int32_t node = page.link.node();
     int16_t failure = -1;
     if (linkCut(host, node)) {
-        page.link.lost();
+        if (node != 0) page.link.lost();  // a page already Closed has no node to lose
     } else {
         if (host.WaitDone(node) == 0) return 0;
         const int16_t status = receiveUpdates(page, host, scratch, node);

@@ -8,7 +8,7 @@
 
 namespace vantry {
 
-static_assert(decltype(HostScratch::values)::size == kValueBufSize);
+static_assert(ValueText::size == kValueBufSize);
 
 namespace {
 
@@ -31,14 +31,15 @@ struct AsciiBatch {
     int32_t chars = 0;
 };
 
-AsciiBatch fetchAsciiBatch(HostLink& host, HostScratch& scratch, const AsciiFetchBuffers& list,
-                           int16_t done, int32_t node) {
+AsciiBatch fetchAsciiBatch(HostLink& host, HostScratch& scratch, ValueText& values,
+                           const AsciiFetchBuffers& list, int16_t done, int32_t node) {
     const int16_t n = std::min<int16_t>(static_cast<int16_t>(list.count - done), kAsciiBatch);
     int16_t count = n;
     int32_t bufSize = kValueBufSize;
     AsciiBatch batch;
-    batch.status = host.hcgetas(&count, &bufSize, list.handles + done, scratch.statuses.data(),
-                                &batch.returned, scratch.values.data(), list.lengths + done, node);
+    batch.status =
+        host.hcgetas(&count, &bufSize, list.handles + done, scratch.freshStatuses().data(),
+                     &batch.returned, values.data(), list.lengths + done, node);
     if (batch.status != 0) return batch;
     if (batch.returned < 1 || batch.returned > n) {
         batch.status = kNoProgress;
@@ -55,8 +56,6 @@ AsciiBatch fetchAsciiBatch(HostLink& host, HostScratch& scratch, const AsciiFetc
 }  // namespace
 
 int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch) {
-    scratch.statuses.items.fill(0);
-    scratch.values.clear();
     const int32_t node = page.link.node();
 
     return page.cache.fetchAscii([&](const AsciiFetchBuffers& list) {
@@ -64,12 +63,13 @@ int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch) {
         int16_t done = 0;
         int16_t status = 0;
         while (done < list.count && status == 0) {
-            const AsciiBatch batch = fetchAsciiBatch(host, scratch, list, done, node);
+            ValueText& values = scratch.freshValues();  // each batch's own
+            const AsciiBatch batch = fetchAsciiBatch(host, scratch, values, list, done, node);
             status = batch.status;
             if (status != 0) break;
             if (collected < kAsciiBufSize) {
                 const auto room = static_cast<size_t>(kAsciiBufSize - collected);
-                std::memcpy(list.text + collected, scratch.values.data(),
+                std::memcpy(list.text + collected, values.data(),
                             std::min(static_cast<size_t>(batch.chars), room));
             }
             collected += batch.chars;

@@ -97,7 +97,9 @@ TEST(CallBuffers, AMemberRunInsideAnotherObjectsHostCallHasBuffersOfItsOwn) {
             EXPECT_EQ(outer.db->GetTag(1, 0), u"A1");
         }
         EXPECT_EQ(innerRaised, who == Overruns::Inner);
-        if (who != Overruns::Inner) EXPECT_EQ(innerValue, u"A1");
+        if (who != Overruns::Inner) {
+            EXPECT_EQ(innerValue, u"A1");
+        }
 
         // Afterwards each object is as its own calls left it, whichever shared the block.
         int16_t page = 0;
@@ -107,8 +109,12 @@ TEST(CallBuffers, AMemberRunInsideAnotherObjectsHostCallHasBuffersOfItsOwn) {
         outer.host.afterCall = nullptr;
         EXPECT_EQ(raisesOverrun(*outer.db), who == Overruns::Outer);
         EXPECT_EQ(raisesOverrun(*inner.db), who == Overruns::Inner);
-        if (who != Overruns::Outer) EXPECT_EQ(outer.db->GetTag(1, 0), u"A1");
-        if (who != Overruns::Inner) EXPECT_EQ(inner.db->GetTag(1, 0), u"A1");
+        if (who != Overruns::Outer) {
+            EXPECT_EQ(outer.db->GetTag(1, 0), u"A1");
+        }
+        if (who != Overruns::Inner) {
+            EXPECT_EQ(inner.db->GetTag(1, 0), u"A1");
+        }
     }
 }
 

@@ -149,15 +149,18 @@ TEST_F(IdleTimerTest, DestructionStopsAndReleasesTheTimer) {
     EXPECT_EQ(timers->delivered, 1);  // no tick reaches a destroyed object
 }
 
-TEST_F(IdleTimerTest, ATickThatCannotCloseLeavesThePage) {
+// The close gives the node up before its host calls, so one that throws still closes the
+// page (and the tail is trimmed): no page stays Open on a node it no longer owns.
+TEST_F(IdleTimerTest, ATickWhoseCloseThrowsStillClosesThePage) {
     openPages(2);
     ticks(11);
     host.beforeCall = [](std::string_view) {
         throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
     };
     ticks(1);
-    EXPECT_GT(pages()[1].link.node(), 0);
-    EXPECT_EQ(pages().count(), 2);
+    host.beforeCall = nullptr;
+    EXPECT_EQ(pages()[1].link.node(), 0);
+    EXPECT_EQ(pages().count(), 1);
 }
 
 }  // namespace

@@ -393,6 +393,27 @@ TEST_F(PagesTest, FaultInTheReconnectScanEndsItAtTheFaultingPage) {
     EXPECT_EQ(db->NewPage(), 1);  // the open page is handed out as Ready
 }
 
+// DBClose gives the node up before the calls that end it, as every other ending does: a
+// call that throws leaves the page Closed, to be connected afresh, never Open on a node that
+// the library may already have handed to someone else.
+TEST_F(PagesTest, DBCloseThatThrowsLeavesThePageClosed) {
+    for (const char* failing : {"hchdele", "hctintr"}) {
+        SCOPED_TRACE(failing);
+        db = std::make_unique<DBInterface>(env.platform());
+        ASSERT_EQ(db->NewPage(), 0);
+        host.beforeCall = [&](std::string_view entry) {
+            if (entry == failing) throw AutomationError(hresult::FileNotFound, u"File not found: hostlink");
+        };
+        EXPECT_THROW(db->DBClose(0), AutomationError);
+        host.beforeCall = nullptr;
+        EXPECT_EQ(pages()[0].link.node(), 0);
+        EXPECT_EQ(pages()[0].link.state(), LinkState::Closed);
+        host.clearCalls();
+        EXPECT_EQ(db->NewPage(), 0);
+        EXPECT_EQ(host.count("GetNodeNdx"), 1u) << "connected afresh";
+    }
+}
+
 // A failure is negative whatever the sign of the host's status: a positive result is a page
 // index that the script then uses.
 class PagesStatusTest : public PagesTest, public ::testing::WithParamInterface<int16_t> {};

@@ -18,16 +18,33 @@ constexpr int kSpinReads = 20000;
 
 enum class Awaited { Reached, Ended, TimedOut };
 
+namespace spin {
+
+// True when `counter` reached `value` within about `spins` reads.
+inline bool spinFor(const std::atomic<uint32_t>& counter, uint32_t value, int spins) {
+    for (int i = 0; i < spins; ++i) {
+        if (counter.load(std::memory_order_acquire) == value) return true;
+        YieldProcessor();
+    }
+    return false;
+}
+
+// The milliseconds left of `timeoutMs` since `start` (INFINITE: never runs out), 0 when none.
+inline DWORD timeLeft(DWORD timeoutMs, ULONGLONG start) {
+    if (timeoutMs == INFINITE) return INFINITE;
+    const ULONGLONG spent = GetTickCount64() - start;
+    return spent >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - spent);
+}
+
+}  // namespace spin
+
 // Waits until `counter` reaches `value`: spins about `spins` reads, then sleeps on `event`,
 // saying so in `sleeps`. Ended when `other` (a process, may be null) ends first; TimedOut
 // after `timeoutMs` of sleeping (INFINITE: never).
 inline Awaited awaitCounter(std::atomic<uint32_t>& counter, uint32_t value,
                             std::atomic<uint32_t>& sleeps, HANDLE event, HANDLE other,
                             DWORD timeoutMs, int spins = kSpinReads) {
-    for (int i = 0; i < spins; ++i) {
-        if (counter.load(std::memory_order_acquire) == value) return Awaited::Reached;
-        YieldProcessor();
-    }
+    if (spin::spinFor(counter, value, spins)) return Awaited::Reached;
     const ULONGLONG start = GetTickCount64();
     for (;;) {
         sleeps.store(1, std::memory_order_seq_cst);
@@ -35,26 +52,20 @@ inline Awaited awaitCounter(std::atomic<uint32_t>& counter, uint32_t value,
             sleeps.store(0);
             return Awaited::Reached;
         }
-        DWORD wait = INFINITE;
-        if (timeoutMs != INFINITE) {
-            const ULONGLONG spent = GetTickCount64() - start;
-            if (spent >= timeoutMs) {
-                sleeps.store(0);
-                return Awaited::TimedOut;
-            }
-            wait = static_cast<DWORD>(timeoutMs - spent);
+        const DWORD wait = spin::timeLeft(timeoutMs, start);
+        if (wait == 0) {
+            sleeps.store(0);
+            return Awaited::TimedOut;
         }
         HANDLE waits[] = {event, other};
         const DWORD woke = WaitForMultipleObjects(other ? 2 : 1, waits, FALSE, wait);
         sleeps.store(0);
-        if (woke == WAIT_OBJECT_0) continue;  // the counter is looked at again
-        if (woke == WAIT_OBJECT_0 + 1) {
-            // Ended: unless the answer came just before.
-            return counter.load(std::memory_order_acquire) == value ? Awaited::Reached
-                                                                    : Awaited::Ended;
-        }
-        if (woke == WAIT_TIMEOUT) continue;  // the elapsed time decides
-        return Awaited::Ended;               // a handle that cannot be waited on
+        // The event, or the time: the counter and the elapsed time are looked at again.
+        if (woke == WAIT_OBJECT_0 || woke == WAIT_TIMEOUT) continue;
+        // Ended (or a handle that cannot be waited on): unless the answer came just before.
+        const bool answered =
+            woke == WAIT_OBJECT_0 + 1 && counter.load(std::memory_order_acquire) == value;
+        return answered ? Awaited::Reached : Awaited::Ended;
     }
 }
 

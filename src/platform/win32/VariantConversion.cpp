@@ -1,5 +1,6 @@
 #include "platform/win32/VariantConversion.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -71,22 +72,36 @@ BSTR toBSTR(const BStr& text) {
                                static_cast<UINT>(text.size()));
 }
 
+namespace {
+
+// The value of type T at `at`: a by-reference VARIANT's target, or a by-value one's union,
+// whose members all start where its first does.
+template <typename T>
+T read(const void* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+}  // namespace
+
 Variant fromVARIANT(const VARIANT& value) {
     const VARIANT* v = reachValue(value).node;
     if (!v) throw typeMismatch();
     const bool byRef = (V_VT(v) & VT_BYREF) != 0;
+    const void* at = byRef ? V_BYREF(v) : static_cast<const void*>(&V_I2(v));
     switch (V_VT(v) & ~VT_BYREF) {
         case VT_EMPTY: return Variant();
         case VT_NULL: return Variant::null();
-        case VT_I2: return Variant(static_cast<int16_t>(byRef ? *V_I2REF(v) : V_I2(v)));
-        case VT_I4: return Variant(static_cast<int32_t>(byRef ? *V_I4REF(v) : V_I4(v)));
-        case VT_R4: return Variant::r4(byRef ? *V_R4REF(v) : V_R4(v));
-        case VT_R8: return Variant(static_cast<double>(byRef ? *V_R8REF(v) : V_R8(v)));
-        case VT_CY: return Variant::currency((byRef ? *V_CYREF(v) : V_CY(v)).int64);
-        case VT_DATE: return Variant::date(byRef ? *V_DATEREF(v) : V_DATE(v));
-        case VT_BSTR: return Variant(fromBSTR(byRef ? *V_BSTRREF(v) : V_BSTR(v)));
-        case VT_ERROR: return Variant::error(byRef ? *V_ERRORREF(v) : V_ERROR(v));
-        case VT_BOOL: return Variant((byRef ? *V_BOOLREF(v) : V_BOOL(v)) != VARIANT_FALSE);
+        case VT_I2: return Variant(static_cast<int16_t>(read<SHORT>(at)));
+        case VT_I4: return Variant(static_cast<int32_t>(read<LONG>(at)));
+        case VT_R4: return Variant::r4(read<FLOAT>(at));
+        case VT_R8: return Variant(static_cast<double>(read<DOUBLE>(at)));
+        case VT_CY: return Variant::currency(read<CY>(at).int64);
+        case VT_DATE: return Variant::date(read<DATE>(at));
+        case VT_BSTR: return Variant(fromBSTR(read<BSTR>(at)));
+        case VT_ERROR: return Variant::error(read<SCODE>(at));
+        case VT_BOOL: return Variant(read<VARIANT_BOOL>(at) != VARIANT_FALSE);
         default: break;
     }
     // Everything else is carried as it came, by value.

@@ -1,11 +1,13 @@
 // The member tables that IDispatch is generated from, entry by entry against the compiled
 // type library: the same members in the same order, with the same names, dispatch ids,
-// kinds, parameters and results, so that the two never drift apart.
+// kinds, parameters and results, so that the two never drift apart; and the join by name
+// that builds them.
 #include <windows.h>
 #include <oleauto.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "ComClientKit.h"
@@ -119,21 +121,35 @@ TEST(MemberTables, ZelvanInfoAgreesWithTheTypeLibrary) {
     expectTableMatchesLibrary(com::zelvanInfoMembers(), IID__ZelvanInfo);
 }
 
-// A method list that does not fit the library's slots is refused when the table is built,
-// never joined to the wrong names.
-TEST(MemberTables, AListThatDoesNotFitTheLibraryIsRefused) {
+// The table joins each method to the library's member of its name: the order of the list
+// does not matter, and a method offered under another member's name (two of the same
+// signature swapped) or a list that leaves one out is refused when the table is built.
+TEST(MemberTables, MethodsAreJoinedByName) {
     using I = _ZelvanInfo;
     ComPtr<ITypeInfo> info = interfaceHalf(IID__ZelvanInfo);
     ASSERT_TRUE(info);
-    const auto missingOne = com::memberCodes<&I::NumDataSources, &I::OrdoServerName, &I::OrdoServer,
-                                             &I::TraskPort, &I::SQLPort, &I::NodeNum, &I::DebugPrint,
-                                             &I::DebugMessage>();
-    const auto outOfOrder = com::memberCodes<&I::OrdoServerName, &I::NumDataSources, &I::OrdoServer,
-                                             &I::TraskPort, &I::SQLPort, &I::NodeNum, &I::DebugPrint,
-                                             &I::DebugMessage, &I::DebugAssert>();
-    const auto anotherInterface = com::memberCodes<&_DBInterface::get_DefaultDomain>();
+    const auto reordered = std::array{
+        VANTRY_MEMBER(I, NodeNum),     VANTRY_MEMBER(I, OrdoServerName), VANTRY_MEMBER(I, OrdoServer),
+        VANTRY_MEMBER(I, TraskPort),   VANTRY_MEMBER(I, SQLPort),        VANTRY_MEMBER(I, NumDataSources),
+        VANTRY_MEMBER(I, DebugPrint),  VANTRY_MEMBER(I, DebugMessage),   VANTRY_MEMBER(I, DebugAssert)};
+    const MemberTable joined(info.get(), reordered);
+    const MemberTable& built = com::zelvanInfoMembers();
+    ASSERT_EQ(built.end() - built.begin(), joined.end() - joined.begin());
+    for (const Member* a = built.begin(), *b = joined.begin(); a != built.end(); ++a, ++b) {
+        SCOPED_TRACE(narrow(a->name));
+        EXPECT_EQ(std::wstring(a->name), std::wstring(b->name));
+        EXPECT_EQ(a->id, b->id);
+        EXPECT_EQ(a->call, b->call) << "each name calls its own method";
+    }
+
+    auto swapped = reordered;
+    swapped[0] = com::memberCode<&I::TraskPort>(L"NodeNum");
+    swapped[3] = com::memberCode<&I::NodeNum>(L"TraskPort");
+    auto missingOne = reordered;
+    missingOne[8] = VANTRY_MEMBER(I, DebugMessage);
+    const auto anotherInterface = std::array{VANTRY_MEMBER(_DBInterface, get_DefaultDomain)};
+    EXPECT_THROW(MemberTable(info.get(), swapped), AutomationError);
     EXPECT_THROW(MemberTable(info.get(), missingOne), AutomationError);
-    EXPECT_THROW(MemberTable(info.get(), outOfOrder), AutomationError);
     EXPECT_THROW(MemberTable(info.get(), anotherInterface), AutomationError);
 }
 

@@ -14,14 +14,16 @@ namespace vantry::testing {
 namespace {
 
 constexpr int32_t kNode = 7;
+constexpr uint32_t kGeneration = 3;
 
 PageConnection inState(LinkState s) {
     PageConnection c;
     if (s == LinkState::Closed) return c;
-    c.take(kNode);
+    c.take(kNode, kGeneration);
     if (s == LinkState::Open || s == LinkState::Cleaning) c.connected();
     if (s == LinkState::Cleaning) c.startCleaning();
     if (s == LinkState::Lost) c.lost();
+    if (s == LinkState::Gone) c.gone();
     return c;
 }
 
@@ -32,6 +34,7 @@ const char* name(LinkState s) {
         case LinkState::Open: return "Open";
         case LinkState::Cleaning: return "Cleaning";
         case LinkState::Lost: return "Lost";
+        case LinkState::Gone: return "Gone";
     }
     return "?";
 }
@@ -39,22 +42,33 @@ const char* name(LinkState s) {
 struct Transition {
     const char* name;
     std::function<void(PageConnection&)> call;
-    // The state each of Closed, Opening, Open, Cleaning, Lost leads to; Refused where the
-    // transition does not hold.
-    std::array<int, 5> to;
+    // The state each of Closed, Opening, Open, Cleaning, Lost, Gone leads to; Refused where
+    // the transition does not hold.
+    std::array<int, 6> to;
 };
 
 constexpr int kRefused = -1;
-constexpr int C = 0, Og = 1, O = 2, Cl = 3, L = 4;
+constexpr int C = 0, Og = 1, O = 2, Cl = 3, L = 4, G = 5;
 
 const Transition kTransitions[] = {
-    {"take(node)", [](PageConnection& c) { c.take(kNode); }, {Og, kRefused, kRefused, kRefused, kRefused}},
-    {"take(0)", [](PageConnection& c) { c.take(0); }, {C, kRefused, kRefused, kRefused, kRefused}},
-    {"connected", [](PageConnection& c) { c.connected(); }, {kRefused, O, kRefused, kRefused, kRefused}},
-    {"startCleaning", [](PageConnection& c) { c.startCleaning(); }, {kRefused, kRefused, Cl, kRefused, kRefused}},
-    {"cleaned", [](PageConnection& c) { c.cleaned(); }, {kRefused, kRefused, kRefused, O, kRefused}},
-    {"lost", [](PageConnection& c) { c.lost(); }, {kRefused, L, L, L, L}},
-    {"release", [](PageConnection& c) { (void)c.release(); }, {C, C, C, C, C}},
+    {"take(node)",
+     [](PageConnection& c) { c.take(kNode, kGeneration); },
+     {Og, kRefused, kRefused, kRefused, kRefused, kRefused}},
+    {"take(0)",
+     [](PageConnection& c) { c.take(0, kGeneration); },
+     {C, kRefused, kRefused, kRefused, kRefused, kRefused}},
+    {"connected",
+     [](PageConnection& c) { c.connected(); },
+     {kRefused, O, kRefused, kRefused, kRefused, kRefused}},
+    {"startCleaning",
+     [](PageConnection& c) { c.startCleaning(); },
+     {kRefused, kRefused, Cl, kRefused, kRefused, kRefused}},
+    {"cleaned",
+     [](PageConnection& c) { c.cleaned(); },
+     {kRefused, kRefused, kRefused, O, kRefused, kRefused}},
+    {"lost", [](PageConnection& c) { c.lost(); }, {kRefused, L, L, L, L, G}},
+    {"gone", [](PageConnection& c) { c.gone(); }, {kRefused, G, G, G, G, G}},
+    {"release", [](PageConnection& c) { (void)c.release(); }, {C, C, C, C, C, C}},
 };
 
 bool refused(const Transition& t, PageConnection& c) {
@@ -74,7 +88,7 @@ bool refused(const Transition& t, PageConnection& c) {
 
 TEST(PageConnectionTest, EveryTransitionFromEveryState) {
     for (const Transition& t : kTransitions) {
-        for (int from = 0; from < 5; ++from) {
+        for (int from = 0; from < 6; ++from) {
             const auto state = static_cast<LinkState>(from);
             SCOPED_TRACE(std::string(t.name) + " from " + name(state));
             PageConnection c = inState(state);
@@ -88,7 +102,7 @@ TEST(PageConnectionTest, EveryTransitionFromEveryState) {
             t.call(c);
             const auto to = static_cast<LinkState>(t.to[static_cast<size_t>(from)]);
             EXPECT_EQ(c.state(), to);
-            // A node exactly while the state says so: Opening, Open, Cleaning and Lost keep it.
+            // A node exactly while the state says so: every state but Closed keeps it.
             EXPECT_EQ(c.node() != 0, to != LinkState::Closed);
         }
     }

@@ -14,6 +14,11 @@ endif()
 if(VANTRY_SANITIZE)
   target_compile_options(vantry_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # g++'s flow analysis under the sanitizers finds "maybe uninitialized" members inside the
+  # standard library's own templates (std::regex, std::function); those are not ours to fix.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(vantry_options INTERFACE -Wno-maybe-uninitialized)
+  endif()
   target_link_options(vantry_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(VANTRY_TSAN)

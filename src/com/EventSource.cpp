@@ -35,7 +35,7 @@ void registerEventSource(const std::wstring& module) {
                             nullptr, key.put(), nullptr));
     check(::RegSetValueExW(key.get(), L"EventMessageFile", 0, REG_EXPAND_SZ,
                            reinterpret_cast<const BYTE*>(module.c_str()),
-                           static_cast<DWORD>((module.size() + 1) * sizeof(wchar_t))));
+                           static_cast<DWORD>(module.size() + 1) * DWORD{sizeof(wchar_t)}));
     const DWORD types = EVENTLOG_ERROR_TYPE | EVENTLOG_WARNING_TYPE | EVENTLOG_INFORMATION_TYPE;
     check(::RegSetValueExW(key.get(), L"TypesSupported", 0, REG_DWORD,
                            reinterpret_cast<const BYTE*>(&types), sizeof types));

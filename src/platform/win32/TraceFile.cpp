@@ -185,6 +185,22 @@ DWORD readMaxMB(HKEY key) {
     return value;
 }
 
+// The key, opened for reading and for change notices; an empty one while it does not exist.
+win32::UniqueHKey openWatchedKey() {
+    win32::UniqueHKey key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_NOTIFY, key.put()) !=
+        ERROR_SUCCESS)
+        return win32::UniqueHKey();
+    return key;
+}
+
+// Asks for `changed` to be set at the key's next change; false when the key is gone.
+bool noticeNextChange(HKEY key, HANDLE changed) {
+    ::ResetEvent(changed);
+    return ::RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE) ==
+           ERROR_SUCCESS;
+}
+
 // The watcher: reads the values, then sleeps until they change (or a while passes, which also
 // finds a key made later). Runs for the life of the process, which keeps this module loaded.
 DWORD WINAPI watchKey(void* parameter) {
@@ -192,17 +208,12 @@ DWORD WINAPI watchKey(void* parameter) {
     UniqueHandle changed(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     win32::UniqueHKey key;
     for (;;) {
-        if (!key && ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_NOTIFY,
-                                    key.put()) != ERROR_SUCCESS)
-            key = win32::UniqueHKey();
+        if (!key) key = openWatchedKey();
         trace.apply(key ? readFolder(key.get()) : std::wstring(),
                     key ? readMaxMB(key.get()) : kDefaultMaxMB);
-        if (key && changed) {
-            ::ResetEvent(changed.get());
-            if (::RegNotifyChangeKeyValue(key.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET,
-                                          changed.get(), TRUE) != ERROR_SUCCESS)
-                key = win32::UniqueHKey();  // deleted: open it afresh next time
-        }
+        // A key deleted meanwhile is opened afresh next time.
+        if (key && changed && !noticeNextChange(key.get(), changed.get()))
+            key = win32::UniqueHKey();
         if (changed)
             ::WaitForSingleObject(changed.get(), kRecheckMs);
         else

@@ -105,15 +105,22 @@ int16_t GuardedHostLink::guarded(const char* entry, Call&& call) {
     return status;
 }
 
+int64_t GuardedHostLink::nowMicroseconds() const {
+    // The platform's clock where there is one: on Windows the standard clock asks for the
+    // counter's frequency again on every read.
+    if (trace_) return trace_->nowMicroseconds();
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 template <typename Call>
 int16_t GuardedHostLink::counted(const char* entry, bool nodeCall, Call&& call) {
     LiveCounters& counters = *counters_;
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = nowMicroseconds();
     auto timed = [&] {
-        const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - start);
         counters.count(counters.hostCalls);
-        counters.count(counters.callTimes[LiveCounters::bucketOf(micro.count())]);
+        counters.count(counters.callTimes[LiveCounters::bucketOf(nowMicroseconds() - start)]);
     };
     try {
         const int16_t status = guarded(entry, std::forward<Call>(call));

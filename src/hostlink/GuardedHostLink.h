@@ -63,6 +63,7 @@ private:
     template <typename Call, typename Describe>
     int16_t traced(const char* entry, int32_t node, bool nodeCall, Call&& call,
                    Describe&& describe);
+    int64_t nowMicroseconds() const;  // for the call times
     bool guardsIntact() const;
     [[noreturn]] void raiseOverrun() const;
 

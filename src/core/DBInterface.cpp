@@ -62,11 +62,14 @@ DBInterface::~DBInterface() {
             // Destruction reports nothing; it closes what it can.
         }
     }
+    // The object's pages leave the counters with it.
+    if (platform_.counters) publishChange(*platform_.counters, published_, PageSummary{});
 }
 
 CallBuffers DBInterface::callBuffers() { return CallBuffers(*callBlocks_, *host_); }
 
 void DBInterface::PageTimer_Tick() {
+    const PublishOnReturn publish(*this);
     PageTable& table = *pages_;
     for (int16_t k = 0; k < table.count(); ++k) {
         if (!PageTable::closesWhenIdle(k)) continue;
@@ -156,10 +159,18 @@ int16_t DBInterface::ClearDBBuf(int16_t& PageNdx) {
 __attribute__((no_stack_protector)) BStr DBInterface::GetTag(int16_t Handle, int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
     Page& page = (*pages_)[PageNdx];
+    if (page.tags.hasPending()) return readCreatingHandles(page, Handle);
     CallBuffersOnDemand scratch(*callBlocks_, *host_);
     // The path of every refresh: a library that is never replaced has no generation to look
     // at, and its reads go as they always did.
     if (host_->generation() == 0) return readTag(page, *host_, scratch, Handle);
+    return readThroughPageLink(page, *host_, scratch, Handle);
+}
+
+// The first read after registrations creates their handles: the page is in use from then on.
+[[gnu::noinline]] BStr DBInterface::readCreatingHandles(Page& page, int16_t Handle) {
+    const PublishOnReturn publish(*this);
+    CallBuffersOnDemand scratch(*callBlocks_, *host_);
     return readThroughPageLink(page, *host_, scratch, Handle);
 }
 
@@ -176,6 +187,7 @@ BStr DBInterface::doPutTag(const BStr& Data, int16_t Handle, int16_t SubHandle, 
 
 int16_t DBInterface::NextUpdateNoWait(int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return updateOutsideTheCount(*pages_, PageNdx);
+    const PublishOnReturn publish(*this);  // a poll that finds the link cut loses the page
     Page& page = (*pages_)[PageNdx];
     PageLink link(*host_, page);
     return nextUpdate(page, *link, *callBuffers());
@@ -183,6 +195,7 @@ int16_t DBInterface::NextUpdateNoWait(int16_t PageNdx) {
 
 int16_t DBInterface::GetNextUpdate(int16_t PageNdx) {
     if (!pages_->inUse(PageNdx)) return updateOutsideTheCount(*pages_, PageNdx);
+    const PublishOnReturn publish(*this);  // a poll that finds the link cut loses the page
     int16_t result = 0;
     if (!startUpdateCall((*pages_)[PageNdx], result)) return result;
     // A tick or a call let through by the pump may close, trim or release pages: the page is

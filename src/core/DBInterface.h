@@ -10,6 +10,7 @@
 #include "automation/AutomationError.h"
 #include "automation/BStr.h"
 #include "automation/Variant.h"
+#include "core/PageSummary.h"
 #include "core/ZeroedStorage.h"
 #include "platform/Platform.h"
 
@@ -101,6 +102,20 @@ private:
                          int16_t PageNdx);
     BStr doEntryPrompt(int16_t Handle, int16_t SubHandle, int16_t PageNdx);
     void PageTimer_Tick();
+    BStr readCreatingHandles(Page& page, int16_t Handle);
+    // Adds to the process's counters how the pages changed since this object last said so.
+    void publishPages() noexcept;
+    // Publishes when the member call that may change the pages' states ends, thrown or not.
+    class PublishOnReturn {
+    public:
+        explicit PublishOnReturn(DBInterface& object) : object_(object) {}
+        ~PublishOnReturn() { object_.publishPages(); }
+        PublishOnReturn(const PublishOnReturn&) = delete;
+        PublishOnReturn& operator=(const PublishOnReturn&) = delete;
+
+    private:
+        DBInterface& object_;
+    };
 
     Platform platform_;
     // The pages are made with the object and held by a const pointer: they never move nor go
@@ -117,6 +132,7 @@ private:
     BStr BeUserName;
     BStr LastMsg;
     std::unique_ptr<Timer> PageTimer;
+    PageSummary published_;  // what publishPages() last added to platform_.counters
 };
 
 }  // namespace vantry

@@ -5,6 +5,7 @@
 #include "core/DBInterface.h"
 #include "core/CallBuffers.h"
 #include "core/PageLink.h"
+#include "core/PageSummary.h"
 #include "core/PageTable.h"
 #include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
@@ -52,6 +53,32 @@ void say(DBInterface::ConnectOutcome& outcome, const char16_t* prefix, const Con
 }
 
 }  // namespace
+
+PageSummary summarize(const PageTable& table) {
+    PageSummary summary;
+    for (int16_t k = 0; k < table.count(); ++k) {
+        const PageConnection& link = table[k].link;
+        if (link.node() != 0) ++summary.nodes;
+        if (link.isLost()) {
+            ++summary.lost;
+            continue;
+        }
+        switch (table.state(k)) {
+            case PageState::Ready: ++summary.ready; break;
+            case PageState::Closed: ++summary.closed; break;
+            case PageState::InUse: ++summary.inUse; break;
+            case PageState::Free: break;
+        }
+    }
+    return summary;
+}
+
+void DBInterface::publishPages() noexcept {
+    if (!platform_.counters) return;
+    const PageSummary now = summarize(*pages_);
+    publishChange(*platform_.counters, published_, now);
+    published_ = now;
+}
 
 int16_t DBInterface::DBConnect(const BStr& CString) {
     ConnStr = CString;
@@ -209,6 +236,7 @@ void DBInterface::report(const ConnectOutcome& outcome, PageChoice& choice) {
 }
 
 int16_t DBInterface::NewPage() {
+    const PublishOnReturn publish(*this);
     PageTable& table = *pages_;
     // A page whose library is gone is not Ready, however it stood.
     const uint32_t now = host_->generation();
@@ -243,6 +271,7 @@ int16_t DBInterface::NewPage() {
 
 int16_t DBInterface::PageDone(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
+    const PublishOnReturn publish(*this);
     Page& page = (*pages_)[PageNdx];
     page.link.resetDetail();
     forgetTags(page);
@@ -267,6 +296,7 @@ int16_t DBInterface::PageDone(int16_t PageNdx) {
 
 int16_t DBInterface::DBClose(int16_t PageNdx) {
     if (!PageTable::inRange(PageNdx)) return -1;
+    const PublishOnReturn publish(*this);
     Page& page = (*pages_)[PageNdx];
     // A node of a library that is gone is given up without a call: at the library now
     // called it may be another connection's.

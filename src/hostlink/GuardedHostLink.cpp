@@ -105,25 +105,29 @@ int16_t GuardedHostLink::guarded(const char* entry, Call&& call) {
     return status;
 }
 
+int64_t GuardedHostLink::nowMicroseconds() const {
+    // The platform's clock where there is one: on Windows the standard clock asks for the
+    // counter's frequency again on every read.
+    if (trace_) return trace_->nowMicroseconds();
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 template <typename Call>
-int16_t GuardedHostLink::counted(const char* entry, int nodes, Call&& call) {
+int16_t GuardedHostLink::counted(const char* entry, bool nodeCall, Call&& call) {
     LiveCounters& counters = *counters_;
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = nowMicroseconds();
     auto timed = [&] {
-        const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - start);
         counters.count(counters.hostCalls);
-        counters.count(counters.callTimes[LiveCounters::bucketOf(micro.count())]);
+        counters.count(counters.callTimes[LiveCounters::bucketOf(nowMicroseconds() - start)]);
     };
     try {
         const int16_t status = guarded(entry, std::forward<Call>(call));
         timed();
-        // GetNodeNdx answers the node it hands out (0: none); hctintr ends the node whatever
-        // it answers.
-        if (nodes < 0 || (nodes > 0 && status > 0))
-            counters.nodes.fetch_add(nodes, std::memory_order_relaxed);
-        else if (nodes == 0 && status != 0)
-            counters.count(counters.linkFailures);
+        // The nodes are counted by the pages that hold them; what GetNodeNdx and hctintr
+        // answer is no link failure.
+        if (!nodeCall && status != 0) counters.count(counters.linkFailures);
         return status;
     } catch (const AutomationError& error) {
         timed();
@@ -135,11 +139,11 @@ int16_t GuardedHostLink::counted(const char* entry, int nodes, Call&& call) {
 }
 
 template <typename Call, typename Describe>
-int16_t GuardedHostLink::traced(const char* entry, int32_t node, int nodes, Call&& call,
+int16_t GuardedHostLink::traced(const char* entry, int32_t node, bool nodeCall, Call&& call,
                                 Describe&& describe) {
     const int64_t start = trace_->nowMicroseconds();
     auto run = [&] {
-        return counters_ ? counted(entry, nodes, std::forward<Call>(call))
+        return counters_ ? counted(entry, nodeCall, std::forward<Call>(call))
                          : guarded(entry, std::forward<Call>(call));
     };
     try {
@@ -154,19 +158,19 @@ int16_t GuardedHostLink::traced(const char* entry, int32_t node, int nodes, Call
     }
 }
 
-// The nodes an entry point takes or ends, for the counters.
-constexpr int nodesTakenBy(std::string_view entry) {
-    return entry == "GetNodeNdx" ? 1 : entry == "hctintr" ? -1 : 0;
+// The calls that take or end a node, whose answers are no link status.
+constexpr bool takesOrEndsANode(std::string_view entry) {
+    return entry == "GetNodeNdx" || entry == "hctintr";
 }
 
-#define VANTRY_HOST_GUARDED(name, params, args, node)                                        \
-    int16_t GuardedHostLink::name params {                                                   \
-        auto call = [&](HostLink& l) { return l.name args; };                                \
-        constexpr int nodes = nodesTakenBy(#name);                                           \
-        if (trace_ && trace_->on())                                                          \
-            return traced(#name, node, nodes, call, [&] { return describeArguments args; }); \
-        if (counters_) return counted(#name, nodes, call);                                   \
-        return guarded(#name, call);                                                         \
+#define VANTRY_HOST_GUARDED(name, params, args, node)                                           \
+    int16_t GuardedHostLink::name params {                                                      \
+        auto call = [&](HostLink& l) { return l.name args; };                                   \
+        constexpr bool nodeCall = takesOrEndsANode(#name);                                      \
+        if (trace_ && trace_->on())                                                             \
+            return traced(#name, node, nodeCall, call, [&] { return describeArguments args; }); \
+        if (counters_) return counted(#name, nodeCall, call);                                   \
+        return guarded(#name, call);                                                            \
     }
 VANTRY_HOST_ENTRIES(VANTRY_HOST_GUARDED)
 #undef VANTRY_HOST_GUARDED

@@ -19,7 +19,8 @@ namespace vantry {
 class GuardedHostLink final : public HostLink {
 public:
     // `trace`, when given, sees every call while an administrator has switched it on;
-    // `counters`, when given, count this object, its calls, their times and the nodes held.
+    // `counters`, when given, count this object, its calls and their times (the pages count
+    // their nodes).
     explicit GuardedHostLink(std::shared_ptr<HostLink> library,
                              std::shared_ptr<HostCallTrace> trace = nullptr,
                              std::shared_ptr<LiveCounters> counters = nullptr);
@@ -54,12 +55,15 @@ private:
     // Refuses the call once a guard is broken; otherwise makes it and checks every guard.
     template <typename Call>
     int16_t guarded(const char* entry, Call&& call);
-    // The same, timed and counted; `nodes`: the nodes the call takes (+1) or ends (-1).
+    // The same, timed and counted; `nodeCall`: GetNodeNdx or hctintr, whose answer is no
+    // link failure.
     template <typename Call>
-    int16_t counted(const char* entry, int nodes, Call&& call);
+    int16_t counted(const char* entry, bool nodeCall, Call&& call);
     // The same, timed and written to the trace.
     template <typename Call, typename Describe>
-    int16_t traced(const char* entry, int32_t node, int nodes, Call&& call, Describe&& describe);
+    int16_t traced(const char* entry, int32_t node, bool nodeCall, Call&& call,
+                   Describe&& describe);
+    int64_t nowMicroseconds() const;  // for the call times
     bool guardsIntact() const;
     [[noreturn]] void raiseOverrun() const;
 

@@ -11,7 +11,7 @@ namespace vantry {
 
 struct LiveCounters {
     static constexpr uint32_t kMagic = 0x54534E56;  // "VNST"
-    static constexpr uint32_t kVersion = 1;
+    static constexpr uint32_t kVersion = 2;
     static constexpr size_t kTimeBuckets = 24;  // bucket b: calls of less than 2^b microseconds
 
     uint32_t magic = kMagic;
@@ -19,9 +19,15 @@ struct LiveCounters {
     uint32_t pid = 0;
     uint32_t bits = 0;                 // 32 or 64: the process's
     std::atomic<int32_t> objects{0};   // DBInterface objects alive
-    std::atomic<int32_t> nodes{0};     // host nodes held (taken by GetNodeNdx, ended by hctintr)
+    std::atomic<int32_t> nodes{0};     // host nodes the pages hold (a Gone page's too, until
+                                       // it gives the node up)
     std::atomic<uint32_t> traceOn{0};  // the host-call trace is being written
     uint32_t reserved = 0;
+    // The pages of every object, by state; each object adds what changed since it last said.
+    std::atomic<int32_t> pagesInUse{0};   // holding host handles
+    std::atomic<int32_t> pagesReady{0};   // connected, without handles
+    std::atomic<int32_t> pagesClosed{0};  // counted, but without a connection
+    std::atomic<int32_t> pagesLost{0};    // keeping a node whose connection is not trusted
     std::atomic<uint64_t> hostCalls{0};
     std::atomic<uint64_t> linkFailures{0};    // a non-zero status from the host library
     std::atomic<uint64_t> overruns{0};        // 49: a buffer written past
@@ -39,7 +45,7 @@ struct LiveCounters {
 };
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "the counters are shared memory");
-static_assert(sizeof(LiveCounters) == 32 + 5 * 8 + LiveCounters::kTimeBuckets * 8,
+static_assert(sizeof(LiveCounters) == 48 + 5 * 8 + LiveCounters::kTimeBuckets * 8,
               "one layout for 32-bit and 64-bit processes");
 
 // The call time below which `fraction` of the counted calls lie: the upper edge of its bucket,

@@ -58,6 +58,10 @@ ProcessCounters copyOf(const Listed& process, const LiveCounters& c) {
     p.bits = c.bits;
     p.objects = c.objects.load(std::memory_order_relaxed);
     p.nodes = c.nodes.load(std::memory_order_relaxed);
+    p.pagesInUse = c.pagesInUse.load(std::memory_order_relaxed);
+    p.pagesReady = c.pagesReady.load(std::memory_order_relaxed);
+    p.pagesClosed = c.pagesClosed.load(std::memory_order_relaxed);
+    p.pagesLost = c.pagesLost.load(std::memory_order_relaxed);
     p.traceOn = c.traceOn.load(std::memory_order_relaxed) != 0;
     p.hostCalls = load(c.hostCalls);
     p.linkFailures = load(c.linkFailures);
@@ -121,9 +125,13 @@ std::vector<ProcessCounters> readAllProcesses() {
 
 std::wstring describe(const ProcessCounters& p) {
     const uint64_t failures = p.linkFailures + p.overruns + p.bridgeFailures + p.otherFaults;
-    std::wstring text = L"pid " + std::to_wstring(p.pid) + L" " + p.program + L" (" +
-                        std::to_wstring(p.bits) + L"-bit): objects " + std::to_wstring(p.objects) +
-                        L", nodes " + std::to_wstring(p.nodes) + L"\n";
+    const int32_t pages = p.pagesInUse + p.pagesReady + p.pagesClosed + p.pagesLost;
+    std::wstring text =
+        L"pid " + std::to_wstring(p.pid) + L" " + p.program + L" (" + std::to_wstring(p.bits) +
+        L"-bit): objects " + std::to_wstring(p.objects) + L", pages " + std::to_wstring(pages) +
+        L" (in use " + std::to_wstring(p.pagesInUse) + L", ready " + std::to_wstring(p.pagesReady) +
+        L", closed " + std::to_wstring(p.pagesClosed) + L", lost " + std::to_wstring(p.pagesLost) +
+        L"), nodes " + std::to_wstring(p.nodes) + L"\n";
     text += L"  host calls " + grouped(p.hostCalls) + L", failures " + grouped(failures) +
             L" (link " + grouped(p.linkFailures) + L", overrun " + grouped(p.overruns) +
             L", bridge " + grouped(p.bridgeFailures) + L", other " + grouped(p.otherFaults) +

@@ -15,6 +15,7 @@ struct ProcessCounters {
     // A copy of the counters as they were read (each field read once).
     uint32_t bits = 0;
     int32_t objects = 0, nodes = 0;
+    int32_t pagesInUse = 0, pagesReady = 0, pagesClosed = 0, pagesLost = 0;
     bool traceOn = false;
     uint64_t hostCalls = 0, linkFailures = 0, overruns = 0, bridgeFailures = 0, otherFaults = 0;
     uint64_t callTimes[LiveCounters::kTimeBuckets] = {};

@@ -1,6 +1,6 @@
-// The live counters as the guarded link keeps them: the object while it lives, the nodes that
-// GetNodeNdx hands out and hctintr ends, each call and its kind of failure, and the call times'
-// percentiles.
+// The live counters as the guarded link keeps them: the object while it lives, each call and
+// its kind of failure (what GetNodeNdx and hctintr answer being none), and the call times'
+// percentiles. The pages count their nodes (core_page_counters_test).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,23 +12,20 @@
 namespace vantry {
 namespace {
 
-TEST(LiveCounters, FollowObjectsNodesCallsAndFailures) {
+TEST(LiveCounters, FollowObjectsCallsAndFailures) {
     auto host = std::make_shared<testing::ScriptedHost>();
     auto counters = std::make_shared<LiveCounters>();
     {
         GuardedHostLink link(host, nullptr, counters);
         EXPECT_EQ(1, counters->objects.load());
         const int16_t a = link.GetNodeNdx(), b = link.GetNodeNdx();
-        EXPECT_EQ(2, counters->nodes.load());
         link.hctintr(a);
-        EXPECT_EQ(1, counters->nodes.load());
-
         host->on.hctintr = [](int32_t) { return int16_t(3); };  // ends the node all the same
         link.hctintr(b);
-        EXPECT_EQ(0, counters->nodes.load());
-        host->on.GetNodeNdx = [] { return int16_t(0); };  // no free node: none taken
+        host->on.GetNodeNdx = [] { return int16_t(0); };  // no free node
         link.GetNodeNdx();
-        EXPECT_EQ(0, counters->nodes.load());
+        EXPECT_EQ(0u, counters->linkFailures.load());
+        EXPECT_EQ(0, counters->nodes.load()) << "the link counts no nodes";
 
         int16_t count = 0;
         host->on.hchdele = [](int16_t*, int32_t) { return int16_t(260); };
@@ -45,7 +42,6 @@ TEST(LiveCounters, FollowObjectsNodesCallsAndFailures) {
             EXPECT_THROW(link.hctintr(9), AutomationError);
             EXPECT_EQ(1u, r.counter.load());
         }
-        EXPECT_EQ(0, counters->nodes.load()) << "a call that raised ended no node";
         EXPECT_EQ(8u, counters->hostCalls.load());
     }
     EXPECT_EQ(0, counters->objects.load());

@@ -1,6 +1,7 @@
-// A worker for the VantryStat suite: two objects with a page each on the simulated host, then
-// one given back, each step announced and awaited through named events (<name>-ready,
-// <name>-next).
+// A worker for the VantryStat suite: two objects on the simulated host, the first with a page
+// in use and a Ready one, the second with a Ready page; then the first's pages given back (one
+// done, one closed) and the second object ended. Each step is announced and awaited through
+// named events (<name>-ready, <name>-next).
 #include <windows.h>
 
 #include <memory>
@@ -34,10 +35,15 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring name = argv[1];
     try {
         auto first = pageHolder();
+        if (first->AddTagName(vantry::ascii("FIC101.PV"), 0, 2, 0) != 1 ||
+            first->GetTag(1, 0)[0] == u'%' || first->NewPage() != 1)
+            throw std::runtime_error("no page in use");
         auto second = pageHolder();
-        step(name);  // two objects, two nodes
+        step(name);  // two objects, three pages (one in use), three nodes
+        first->PageDone(0);
+        first->DBClose(1);
         second.reset();
-        step(name);  // one of each
+        step(name);  // one object, a Ready page and a Closed one, one node
     } catch (const std::exception&) {
         return 1;
     }

@@ -1,5 +1,5 @@
-// VantryStat lists a process that uses Vantry with the objects and nodes it holds, follows them
-// as pages are given back, and drops the process once it has ended.
+// VantryStat lists a process that uses Vantry with the objects, pages and nodes it holds,
+// follows them as pages are given back, and drops the process once it has ended.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -115,7 +115,7 @@ std::vector<std::unique_ptr<Worker>> startWorkers() {
     return workers;
 }
 
-TEST(VantryStat, ShowsWorkersObjectsAndNodesAsTheyChangeAndDropsThemWhenTheyEnd) {
+TEST(VantryStat, ShowsWorkersObjectsPagesAndNodesAsTheyChangeAndDropsThemWhenTheyEnd) {
     const std::wstring stat = L"\"" + windowsPath(VANTRY_STAT_PATH) + L"\"";
     auto workers = startWorkers();
     for (auto& worker : workers) {
@@ -125,7 +125,9 @@ TEST(VantryStat, ShowsWorkersObjectsAndNodesAsTheyChangeAndDropsThemWhenTheyEnd)
     std::string listing = outputOf(stat);
     for (auto& worker : workers)
         EXPECT_NE(std::string::npos,
-                  blockOf(listing, worker->pid()).find(worker->bits() + ": objects 2, nodes 2"))
+                  blockOf(listing, worker->pid())
+                      .find(worker->bits() +
+                            ": objects 2, pages 3 (in use 1, ready 2, closed 0, lost 0), nodes 3"))
             << listing;
 
     for (auto& worker : workers) {
@@ -134,7 +136,9 @@ TEST(VantryStat, ShowsWorkersObjectsAndNodesAsTheyChangeAndDropsThemWhenTheyEnd)
     }
     listing = outputOf(stat);
     for (auto& worker : workers)
-        EXPECT_NE(std::string::npos, blockOf(listing, worker->pid()).find(": objects 1, nodes 1"))
+        EXPECT_NE(std::string::npos,
+                  blockOf(listing, worker->pid())
+                      .find(": objects 1, pages 2 (in use 0, ready 1, closed 1, lost 0), nodes 1"))
             << listing;
     EXPECT_NE(std::string::npos, listing.find("host calls ")) << listing;
     EXPECT_NE(std::string::npos, listing.find("trace off")) << listing;

@@ -138,8 +138,9 @@ TEST(VantryStat, ShowsWorkersObjectsAndNodesAsTheyChangeAndDropsThemWhenTheyEnd)
             << listing;
     EXPECT_NE(std::string::npos, listing.find("host calls ")) << listing;
     EXPECT_NE(std::string::npos, listing.find("trace off")) << listing;
-    if (sizeof(void*) == 8)  // a 64-bit worker's host calls go through a host bridge it started
+    if (sizeof(void*) == 8) {  // a 64-bit worker's host calls go through a host bridge it started
         EXPECT_NE(std::string::npos, listing.find("bridge pid ")) << listing;
+    }
 
     for (auto& worker : workers) {
         worker->next();

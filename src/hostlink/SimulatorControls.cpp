@@ -1,11 +1,9 @@
 #include "hostlink/SimulatorControls.h"
 
-#include <cstring>
-#include <string>
 #include <type_traits>
 #include <utility>
 
-#include "automation/AutomationError.h"
+#include "hostlink/HostFaults.h"
 
 namespace vantry::forwarding {
 namespace {
@@ -44,44 +42,31 @@ constexpr Call kControlCalls[] = {
 };
 static_assert(std::size(kControlCalls) == kControlCount);
 
-void fault(Frame& frame, HResult code, const std::string& text) {
-    const BStr wide = ascii(text);
-    setFault(frame, code, wide.data(), wide.size());
-}
+// The controls, each made by the function `resolve` finds by its name.
+class ControlCalls : public FrameCalls {
+public:
+    ControlCalls(ControlResolver resolve, void* context) : resolve_(resolve), context_(context) {}
+    const Plan* planOf(uint32_t id) const override {
+        if (id < kFirstControl || id - kFirstControl >= kControlCount) return nullptr;
+        return &kControlPlans[id - kFirstControl];
+    }
+    int64_t make(uint32_t id, Frame& frame, const Layout& layout) override {
+        const uint32_t index = id - kFirstControl;
+        void* address = resolve_(kControlPlans[index].name, context_);
+        if (!address) throw missingEntryError(kControlPlans[index].name);
+        return kControlCalls[index](address, frame, layout);
+    }
+
+private:
+    ControlResolver resolve_;
+    void* context_;
+};
 
 }  // namespace
 
 void runControl(Frame& frame, ControlResolver resolve, void* context) noexcept {
-    const uint32_t entry = frame.header.entry;  // read once: the frame is shared
-    frame.header.fault = 0;
-    frame.header.faultLength = 0;
-    try {
-        const uint32_t index = entry - kFirstControl;
-        Layout layout;
-        if (entry < kFirstControl || index >= kControlCount ||
-            !readCall(frame, kControlPlans[index], layout)) {
-            fault(frame, hresult::Unexpected, "The host bridge was handed a call it cannot make");
-            return;
-        }
-        const Plan& plan = kControlPlans[index];
-        void* address = resolve(plan.name, context);
-        if (!address) {
-            fault(frame, hresult::EntryPointNotFound,
-                  std::string("Can't find DLL entry point ") + plan.name + " in hostlink");
-            return;
-        }
-        GuardValue guard{};
-        guard.fill(0xA5);
-        setGuards(frame, plan, layout, guard);
-        frame.header.result = kControlCalls[index](address, frame, layout);
-        if (!guardsIntact(frame, plan, layout, guard))
-            fault(frame, hresult::BufferOverrun,
-                  std::string("hostlink wrote past a buffer in ") + plan.name);
-    } catch (const AutomationError& error) {
-        setFault(frame, error.code(), error.description().data(), error.description().size());
-    } catch (...) {
-        fault(frame, hresult::Unexpected, "Internal error");
-    }
+    ControlCalls calls(resolve, context);
+    runCall(frame, calls);
 }
 
 }  // namespace vantry::forwarding

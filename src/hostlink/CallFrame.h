@@ -63,7 +63,7 @@ constexpr size_t kFaultText = 1024;
 
 struct alignas(8) FrameHeader {
     int64_t result;  // what a call that returns more than a status returned
-    uint32_t entry;  // the entry point, or a control of the simulated host (kFirstControl on)
+    uint32_t entry;  // the entry point, or a forwarded entry (kFirstForwarded on)
     int16_t status;  // the library's status
     int16_t reserved;
     int32_t fault;  // 0, or the automation error that the call raised instead of returning

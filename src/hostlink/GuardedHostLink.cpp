@@ -47,7 +47,7 @@ void GuardedHostLink::watch(BufferGuard& guard) {
 
 void GuardedHostLink::watchInCallBlock(size_t offset) { callGuards_.push_back(offset); }
 
-unsigned char* GuardedHostLink::bindCallBlock(unsigned char* block) {
+unsigned char* GuardedHostLink::bindCallBuffers(unsigned char* block) {
     unsigned char* const before = callBlock_;
     callBlock_ = block;
     for (size_t offset : callGuards_) std::memcpy(block + offset, value_.data(), kGuardSize);

@@ -3,13 +3,13 @@
 #include "core/DBInterface.h"
 
 #include "automation/TextConversion.h"
-#include "core/CallBuffers.h"
+#include "core/BorrowedCallBuffers.h"
 #include "core/PageLink.h"
 #include "core/PageTable.h"
 #include "displays/HostDisplays.h"
 #include "hostlink/GuardedHostLink.h"
 #include "identity/WebSiteIdentity.h"
-#include "model/HostScratch.h"
+#include "model/CallBuffers.h"
 #include "tags/TagReading.h"
 #include "tags/TagRegistration.h"
 #include "tags/TagWriting.h"
@@ -37,7 +37,7 @@ DBInterface::DBInterface(Platform platform)
     {
         // Borrowing once here also makes the thread's block while a failure still fails the
         // construction, not the first call.
-        CallBuffers call = callBuffers();
+        BorrowedCallBuffers call = callBuffers();
         const auto* base = reinterpret_cast<const unsigned char*>(&*call);
         call->forEachGuard([this, base](BufferGuard& guard) {
             host_->watchInCallBlock(
@@ -66,7 +66,7 @@ DBInterface::~DBInterface() {
     if (platform_.counters) publishChange(*platform_.counters, published_, PageSummary{});
 }
 
-CallBuffers DBInterface::callBuffers() { return CallBuffers(*callBlocks_, *host_); }
+BorrowedCallBuffers DBInterface::callBuffers() { return BorrowedCallBuffers(*callBlocks_, *host_); }
 
 void DBInterface::PageTimer_Tick() {
     const PublishOnReturn publish(*this);
@@ -113,7 +113,7 @@ int16_t updateOutsideTheCount(const PageTable& table, int16_t page) {
 
 // A read of a page of a library that can be replaced, out of the refresh path.
 [[gnu::noinline]] BStr readThroughPageLink(Page& page, GuardedHostLink& host,
-                                           ScratchOnDemand& scratch, int16_t handle) {
+                                           CallBuffersOnDemand& scratch, int16_t handle) {
     PageLink link(host, page);
     return readTag(page, *link, scratch, handle);
 }
@@ -160,7 +160,7 @@ __attribute__((no_stack_protector)) BStr DBInterface::GetTag(int16_t Handle, int
     if (!pages_->inUse(PageNdx)) return kInvalidEntry;
     Page& page = (*pages_)[PageNdx];
     if (page.tags.hasPending()) return readCreatingHandles(page, Handle);
-    CallBuffersOnDemand scratch(*callBlocks_, *host_);
+    BorrowedCallBuffersOnDemand scratch(*callBlocks_, *host_);
     // The path of every refresh: a library that is never replaced has no generation to look
     // at, and its reads go as they always did.
     if (host_->generation() == 0) return readTag(page, *host_, scratch, Handle);
@@ -170,7 +170,7 @@ __attribute__((no_stack_protector)) BStr DBInterface::GetTag(int16_t Handle, int
 // The first read after registrations creates their handles: the page is in use from then on.
 [[gnu::noinline]] BStr DBInterface::readCreatingHandles(Page& page, int16_t Handle) {
     const PublishOnReturn publish(*this);
-    CallBuffersOnDemand scratch(*callBlocks_, *host_);
+    BorrowedCallBuffersOnDemand scratch(*callBlocks_, *host_);
     return readThroughPageLink(page, *host_, scratch, Handle);
 }
 

@@ -18,9 +18,9 @@
 // clang-format off
 namespace vantry {
 
-class CallBuffers;
+class BorrowedCallBuffers;
 class GuardedHostLink;
-struct HostScratch;
+struct CallBuffers;
 struct Page;
 class PageTable;
 struct WideTagNamePages;
@@ -90,10 +90,10 @@ private:
         std::exception_ptr fault;
     };
 
-    CallBuffers callBuffers();
+    BorrowedCallBuffers callBuffers();
     ConnectOutcome DoDBConnect(int16_t k);
-    void openConnection(Page& page, HostScratch& scratch, int16_t& msgLen, ConnectOutcome& outcome);
-    void prepareConnection(Page& page, HostScratch& scratch, bool asUser, int16_t& msgLen,
+    void openConnection(Page& page, CallBuffers& scratch, int16_t& msgLen, ConnectOutcome& outcome);
+    void prepareConnection(Page& page, CallBuffers& scratch, bool asUser, int16_t& msgLen,
                            ConnectOutcome& outcome);
     PageChoice reconnectClosedPages();
     PageChoice connectFreePage();

@@ -3,13 +3,13 @@
 #include <optional>
 
 #include "core/DBInterface.h"
-#include "core/CallBuffers.h"
+#include "core/BorrowedCallBuffers.h"
 #include "core/PageLink.h"
 #include "core/PageSummary.h"
 #include "core/PageTable.h"
 #include "hostlink/GuardedHostLink.h"
 #include "hostlink/HostBuffers.h"
-#include "model/HostScratch.h"
+#include "model/CallBuffers.h"
 #include "model/Results.h"
 
 namespace vantry {
@@ -96,8 +96,8 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
     // Every text is copied before the first host call: one that the library cannot be handed
     // is refused while nothing has happened yet.
     const bool asUser = !BeUserName.empty();
-    CallBuffers call = callBuffers();
-    HostScratch& scratch = *call;
+    BorrowedCallBuffers call = callBuffers();
+    CallBuffers& scratch = *call;
     scratch.connectText().put(ConnStr);
     if (asUser) {
         scratch.domainText().put(BeUserDomain);
@@ -133,7 +133,7 @@ DBInterface::ConnectOutcome DBInterface::DoDBConnect(int16_t k) {
     return outcome;
 }
 
-void DBInterface::openConnection(Page& page, HostScratch& scratch, int16_t& msgLen,
+void DBInterface::openConnection(Page& page, CallBuffers& scratch, int16_t& msgLen,
                                  ConnectOutcome& outcome) {
     HostText& connect = scratch.connectText();
     ConnectMessage& msg = scratch.freshConnectMsg();
@@ -150,7 +150,7 @@ void DBInterface::openConnection(Page& page, HostScratch& scratch, int16_t& msgL
 
 // An opened connection starts without handles at the host, and as the user that BeUser set;
 // a refused BeUser is reported but keeps the connection.
-void DBInterface::prepareConnection(Page& page, HostScratch& scratch, bool asUser, int16_t& msgLen,
+void DBInterface::prepareConnection(Page& page, CallBuffers& scratch, bool asUser, int16_t& msgLen,
                                     ConnectOutcome& outcome) {
     const int32_t node = page.link.node();
     int16_t count = 0;

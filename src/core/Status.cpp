@@ -1,7 +1,7 @@
 // Status and diagnostic members of DBInterface.
 #include "core/DBInterface.h"
-#include "core/CallBuffers.h"
-#include "model/HostScratch.h"
+#include "core/BorrowedCallBuffers.h"
+#include "model/CallBuffers.h"
 #include "hostlink/GuardedHostLink.h"
 
 namespace vantry {
@@ -9,7 +9,7 @@ namespace vantry {
 BStr DBInterface::GetLastErrMsg() { return LastMsg; }
 
 BStr DBInterface::LastComMsg() {
-    CallBuffers call = callBuffers();
+    BorrowedCallBuffers call = callBuffers();
     ComMessage& msg = call->freshComMsg();
     int16_t msgLen = 0;
     host_->GetLastComMsg(msg.data(), &msgLen);

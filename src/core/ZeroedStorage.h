@@ -51,7 +51,7 @@ ZeroedPtr<T> makeZeroed(TableBlocks* blocks = nullptr) {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "a zero-filled block is only an object of a trivially copyable type");
     static_assert(alignof(T) <= alignof(std::max_align_t), "the allocator aligns to max_align_t");
-    void* block = blocks ? blocks->Take(sizeof(T)) : std::calloc(1, sizeof(T));
+    void* block = blocks ? blocks->TakeZeroed(sizeof(T)) : std::calloc(1, sizeof(T));
     if (!block) throw std::bad_alloc();
     return ZeroedPtr<T>(std::launder(static_cast<T*>(block)), GiveZeroed<T>{blocks});
 }

@@ -4,7 +4,7 @@
 
 namespace vantry {
 
-BStr getChoice(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+BStr getChoice(const Page& page, HostLink& host, CallBuffers& scratch, int16_t Handle,
                const BStr& CurrentChoice, int16_t Direction) {
     if (!displayHandleAccepted(page, Handle)) return u"%Invalid Handle";
 

@@ -4,7 +4,7 @@
 
 namespace vantry {
 
-BStr detailRequest(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+BStr detailRequest(const Page& page, HostLink& host, CallBuffers& scratch, int16_t Handle,
                    int16_t SubHandle) {
     // Pages test the whole text of this refusal, as of the page check's: it has no "%".
     if (!displayHandleAccepted(page, Handle)) return u"SetDetail - Invalid input Handle";

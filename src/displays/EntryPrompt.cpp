@@ -4,7 +4,7 @@
 
 namespace vantry {
 
-BStr entryPrompt(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+BStr entryPrompt(const Page& page, HostLink& host, CallBuffers& scratch, int16_t Handle,
                  int16_t SubHandle) {
     if (!displayHandleAccepted(page, Handle)) return u"%Invalid Handle";
 

@@ -7,7 +7,7 @@
 
 #include "automation/BStr.h"
 #include "automation/Variant.h"
-#include "model/HostScratch.h"
+#include "model/CallBuffers.h"
 #include "model/Page.h"
 #include "hostlink/HostLink.h"
 
@@ -24,16 +24,16 @@ constexpr const char16_t* kInvalidDisplayPage = u"%Invalid PageNdx";
 constexpr const char16_t* kInvalidDetailPage = u"SetDetail - Invalid input PageNdx";
 
 // Choices and prompts take a page in use; the move takes any page in range.
-BStr getChoice(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+BStr getChoice(const Page& page, HostLink& host, CallBuffers& scratch, int16_t Handle,
                const BStr& CurrentChoice, int16_t Direction);
 
-BStr entryPrompt(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+BStr entryPrompt(const Page& page, HostLink& host, CallBuffers& scratch, int16_t Handle,
                  int16_t SubHandle);
 
-BStr detailRequest(const Page& page, HostLink& host, HostScratch& scratch, int16_t Handle,
+BStr detailRequest(const Page& page, HostLink& host, CallBuffers& scratch, int16_t Handle,
                    int16_t SubHandle);
 
-BStr moveTags(const Page& page, HostLink& host, HostScratch& scratch, const Variant& FromTagName,
+BStr moveTags(const Page& page, HostLink& host, CallBuffers& scratch, const Variant& FromTagName,
               const Variant& ToTagName, int16_t Detail);
 
 }  // namespace vantry

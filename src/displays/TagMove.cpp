@@ -7,7 +7,7 @@
 
 namespace vantry {
 
-BStr moveTags(const Page& page, HostLink& host, HostScratch& scratch, const Variant& FromTagName,
+BStr moveTags(const Page& page, HostLink& host, CallBuffers& scratch, const Variant& FromTagName,
               const Variant& ToTagName, int16_t Detail) {
     // The from identifier, then the to identifier, as one 16-byte block for the move.
     std::array<TagIdBlock, 2>& idPair = scratch.freshIdPair().items;

@@ -2,8 +2,8 @@
 
 #include "automation/AutomationError.h"
 #include "hostbridge/SearchedHostLink.h"
+#include "hostbridge/SimulatorControls.h"
 #include "hostlink/CallFrame.h"
-#include "hostlink/SimulatorControls.h"
 #include "platform/win32/CallerToken.h"
 #include "platform/win32/SpinSignal.h"
 
@@ -34,10 +34,14 @@ void makeCall(forwarding::Frame& frame, win32::CallerToken& caller, uint64_t tok
         forwarding::setFault(frame, hresult::Unexpected, text.data(), text.size());
         return;
     }
-    if (frame.header.entry >= forwarding::kFirstControl)
-        forwarding::runControl(frame, resolveControl, &library);
-    else
+    if (frame.header.entry >= forwarding::kFirstForwarded) {
+        forwarding::ForwardedCalls controls(forwarding::kControlPlans.data(),
+                                            forwarding::kControlCalls.data(),
+                                            forwarding::kControlCount, resolveControl, &library);
+        forwarding::runCall(frame, controls);
+    } else {
         forwarding::runCall(frame, library);
+    }
 }
 
 // One slot's calls, in order, on this thread, until the worker closes the slot or the bridge

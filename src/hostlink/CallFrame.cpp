@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <random>
-#include <string>
 #include <utility>
 
 #include "automation/AutomationError.h"
+#include "hostlink/HostFaults.h"
 
 namespace vantry::forwarding {
 namespace {
@@ -51,6 +50,10 @@ int32_t clampedCount(int64_t count, const Part& part) {
 
 void setFault(Frame& frame, HResult code, const BStr& text) {
     setFault(frame, code, text.data(), text.size());
+}
+
+void setFault(Frame& frame, const AutomationError& error) {
+    setFault(frame, error.code(), error.description());
 }
 
 }  // namespace
@@ -97,16 +100,9 @@ bool guardsIntact(const Frame& frame, const Plan& plan, const Layout& layout,
 
 namespace {
 
-// A guard value for this thread's calls, drawn once, with the top bit of every byte set so
-// that neither NULs nor ASCII text fit any part of it.
+// A guard value for this thread's calls, drawn once.
 const GuardValue& threadGuard() {
-    thread_local const GuardValue value = [] {
-        std::random_device source;
-        GuardValue drawn{};
-        for (unsigned char& byte : drawn)
-            byte = static_cast<unsigned char>(0x80u | (source() & 0x7Fu));
-        return drawn;
-    }();
+    thread_local const GuardValue value = freshGuardValue();
     return value;
 }
 
@@ -216,10 +212,7 @@ bool isCallFault(int32_t code) {
 
 void takeParts(const Frame& frame, const Plan& plan, const Arg* args, const Layout& layout,
                const Answer& answer) {
-    if (!answer.recordsKept)
-        throw AutomationError(
-            hresult::BufferOverrun,
-            ascii(std::string("hostlink wrote over the call's records in ") + plan.name));
+    if (!answer.recordsKept) throw recordsOverrunError(plan.name);
     if (answer.fault != 0) throw AutomationError(answer.fault, answer.faultText);
     for (size_t i = 0; i < plan.count; ++i) {
         const Part& part = plan.parts[i];
@@ -244,36 +237,58 @@ int16_t takeResult(const Frame& frame, Entry entry, const Arg* args, const Layou
     return answer.status;
 }
 
-void runCall(Frame& frame, HostLink& library) noexcept {
-    const uint32_t entry = frame.header.entry;  // read once: the frame is shared
+void runCall(Frame& frame, FrameCalls& calls) noexcept {
+    const uint32_t id = frame.header.entry;  // read once: the frame is shared
     frame.header.fault = 0;
     frame.header.faultLength = 0;
     try {
+        const Plan* plan = calls.planOf(id);
         Layout layout;
-        if (entry >= kEntryCount || !readCall(frame, kPlans[entry], layout)) {
+        if (!plan || !readCall(frame, *plan, layout)) {
             setFault(frame, hresult::Unexpected,
                      ascii("The host bridge was handed a call it cannot make"));
             return;
         }
-        const Plan& plan = kPlans[entry];
         const GuardValue& guard = threadGuard();
-        setGuards(frame, plan, layout, guard);
-        const int16_t status = kCalls[entry](library, Arguments{frame, layout});
-        frame.header.status = status;
-        frame.header.result = status;
-        if (!guardsIntact(frame, plan, layout, guard))
-            setFault(frame, hresult::BufferOverrun,
-                     ascii(std::string("hostlink wrote past a buffer in ") + plan.name));
-        else if (!recordsIntact(frame, entry, layout))
-            setFault(frame, hresult::BufferOverrun,
-                     ascii(std::string("hostlink wrote over the call's records in ") + plan.name));
+        setGuards(frame, *plan, layout, guard);
+        const int64_t result = calls.make(id, frame, layout);
+        frame.header.status = static_cast<int16_t>(result);
+        frame.header.result = result;
+        if (!guardsIntact(frame, *plan, layout, guard))
+            setFault(frame, overrunError(plan->name));
+        else if (!recordsIntact(frame, id, layout))
+            setFault(frame, recordsOverrunError(plan->name));
     } catch (const AutomationError& error) {
-        setFault(frame, error.code(), error.description());
+        setFault(frame, error);
     } catch (const std::bad_alloc&) {
         setFault(frame, hresult::OutOfMemory, ascii("Out of memory"));
     } catch (...) {
         setFault(frame, hresult::Unexpected, ascii("Internal error"));
     }
+}
+
+namespace {
+
+// The host's entry points, made on a library.
+class EntryCalls : public FrameCalls {
+public:
+    explicit EntryCalls(HostLink& library) : library_(library) {}
+    const Plan* planOf(uint32_t id) const override {
+        return id < kEntryCount ? &kPlans[id] : nullptr;
+    }
+    int64_t make(uint32_t id, Frame& frame, const Layout& layout) override {
+        return kCalls[id](library_, Arguments{frame, layout});
+    }
+
+private:
+    HostLink& library_;
+};
+
+}  // namespace
+
+void runCall(Frame& frame, HostLink& library) noexcept {
+    EntryCalls calls(library);
+    runCall(frame, calls);
 }
 
 }  // namespace vantry::forwarding

@@ -63,7 +63,7 @@ constexpr size_t kFaultText = 1024;
 
 struct alignas(8) FrameHeader {
     int64_t result;  // what a call that returns more than a status returned
-    uint32_t entry;  // the entry point, or a control of the simulated host (kFirstControl on)
+    uint32_t entry;  // the entry point, or a forwarded entry (kFirstForwarded on)
     int16_t status;  // the library's status
     int16_t reserved;
     int32_t fault;  // 0, or the automation error that the call raised instead of returning
@@ -171,9 +171,22 @@ bool guardsIntact(const Frame& frame, const Plan& plan, const Layout& layout,
                   const GuardValue& value);
 void setFault(Frame& frame, int32_t code, const char16_t* text, size_t length);
 
-// Makes the call on the frame's buffers; the library's status, or its automation error, goes
-// into the frame. A frame whose parts do not fit the entry's plan is refused the same way,
-// and no call is made. A library that wrote past a buffer gives the overrun error (49).
+// The calls a frame may name: the plan of a call's number (null for none), and the call made
+// on the frame's buffers, which returns what the call returned (or raises its automation error).
+class FrameCalls {
+public:
+    virtual const Plan* planOf(uint32_t id) const = 0;
+    virtual int64_t make(uint32_t id, Frame& frame, const Layout& layout) = 0;
+
+protected:
+    ~FrameCalls() = default;
+};
+
+// Makes the call the frame names, on the frame's buffers; what it returned, or its automation
+// error, goes into the frame. A frame whose parts do not fit the call's plan is refused the
+// same way, and no call is made. A library that wrote past a buffer gives the overrun error (49).
+void runCall(Frame& frame, FrameCalls& calls) noexcept;
+// The same for the host's entry points, made on `library`: the result is the library's status.
 void runCall(Frame& frame, HostLink& library) noexcept;
 
 }  // namespace vantry::forwarding

@@ -9,7 +9,6 @@
 
 #include "hostlink/CallFrame.h"
 #include "hostlink/HostLink.h"
-#include "hostlink/SimulatorControls.h"
 
 namespace vantry::forwarding {
 
@@ -20,12 +19,11 @@ public:
     VANTRY_HOST_ENTRIES(VANTRY_FRAMED_CALL)
 #undef VANTRY_FRAMED_CALL
 
-    // A control of the simulated host library (SimulatorControls.h), made by the library on
-    // the other side: its result.
-    int64_t control(Control which, const Arg* args) {
+    // A forwarded entry of the library on the other side (ForwardedEntries.h), numbered `id`
+    // and made by `plan`: what it returned.
+    int64_t forward(uint32_t id, const Plan& plan, const Arg* args) {
         const CallSlot slot = frameForCall();
-        const Plan& plan = planOf(which);
-        const Layout layout = putCall(*slot.frame, frameId(which), plan, args);
+        const Layout layout = putCall(*slot.frame, id, plan, args);
         const Answer answer = exchange(*slot.frame, layout, plan.name);
         takeParts(*slot.frame, plan, args, layout, answer);
         return answer.result;
@@ -40,8 +38,8 @@ protected:
     };
     // The calling thread's frame; may raise an automation error (no way to the library).
     virtual CallSlot frameForCall() = 0;
-    // Has the other side make the call in `frame` (of the entry point or control `name`, put
-    // there by `layout`) and reads its answer once (readAnswer); raises an automation error
+    // Has the other side make the call in `frame` (of the entry point or forwarded entry `name`,
+    // put there by `layout`) and reads its answer once (readAnswer); raises an automation error
     // when it cannot.
     virtual Answer exchange(Frame& frame, const Layout& layout, const char* name) = 0;
 

@@ -8,13 +8,9 @@
 #include <utility>
 
 #include "automation/AutomationError.h"
+#include "hostlink/HostFaults.h"
 
 namespace vantry {
-namespace {
-
-// A value that no overrun writes by chance: drawn afresh for each object, so that what a host
-// sends cannot be made to match it, and with the top bit of every byte set, so that neither
-// NULs nor ASCII text ever fit into any part of it.
 GuardValue freshGuardValue() {
     std::random_device source;
     GuardValue value{};
@@ -25,8 +21,6 @@ GuardValue freshGuardValue() {
     }
     return value;
 }
-
-}  // namespace
 
 GuardedHostLink::GuardedHostLink(std::shared_ptr<HostLink> library,
                                  std::shared_ptr<HostCallTrace> trace,
@@ -53,7 +47,7 @@ void GuardedHostLink::watch(BufferGuard& guard) {
 
 void GuardedHostLink::watchInCallBlock(size_t offset) { callGuards_.push_back(offset); }
 
-unsigned char* GuardedHostLink::bindCallBlock(unsigned char* block) {
+unsigned char* GuardedHostLink::bindCallBuffers(unsigned char* block) {
     unsigned char* const before = callBlock_;
     callBlock_ = block;
     for (size_t offset : callGuards_) std::memcpy(block + offset, value_.data(), kGuardSize);
@@ -82,10 +76,7 @@ bool GuardedHostLink::guardsIntact() const {
     return differs == 0;
 }
 
-void GuardedHostLink::raiseOverrun() const {
-    throw AutomationError(hresult::BufferOverrun,
-                          ascii(std::string("hostlink wrote past a buffer in ") + brokenIn_));
-}
+void GuardedHostLink::raiseOverrun() const { throw overrunError(brokenIn_); }
 
 template <typename Call>
 int16_t GuardedHostLink::guarded(const char* entry, Call&& call) {

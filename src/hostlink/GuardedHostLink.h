@@ -36,11 +36,11 @@ public:
     // bound. Every offset comes while the object is made.
     void watchInCallBlock(size_t offset);
     // Binds the block of a call that starts and gives its guards this object's value; returns
-    // the block bound before (null: none), for the call to give back to restoreCallBlock when
+    // the block bound before (null: none), for the call to give back to restoreCallBuffers when
     // it ends. The enclosing call's guards are not set again: a write past its buffers made
     // before the inner call began is still found when its host call returns.
-    unsigned char* bindCallBlock(unsigned char* block);
-    void restoreCallBlock(unsigned char* block) {
+    unsigned char* bindCallBuffers(unsigned char* block);
+    void restoreCallBuffers(unsigned char* block) {
         callBlock_ = block;
         library_->memberCallChanged(block != nullptr);
     }

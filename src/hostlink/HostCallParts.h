@@ -92,7 +92,7 @@ constexpr Part text(const char* countBy) {
 }
 
 // The longest value buffer of a batch read, and the fixed buffers' sizes, by their role; the
-// call buffers (model/HostScratch.h) check each against their own.
+// call buffers (model/CallBuffers.h) check each against their own.
 constexpr int32_t kValueBytes = 600;
 constexpr int32_t kConnectMessage = 140;
 constexpr int32_t kComMessage = 1000;

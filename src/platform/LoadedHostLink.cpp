@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "automation/AutomationError.h"
+#include "hostlink/HostFaults.h"
 #include "hostlink/hostlink.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/ProcessLibrary.h"
@@ -47,10 +48,7 @@ void* LoadedHostLink::resolve(Entry entry) {
         if (!loaded_) throw AutomationError(hresult::FileNotFound, notFoundText());
     }
     void* address = loaded_->entry(entry);
-    if (!address)
-        throw AutomationError(hresult::EntryPointNotFound,
-                              ascii(std::string("Can't find DLL entry point ") +
-                                    kEntryNames[entry] + " in hostlink"));
+    if (!address) throw missingEntryError(kEntryNames[entry]);
     return address;
 }
 

@@ -11,8 +11,8 @@ namespace vantry {
 struct TableBlocks {
     virtual ~TableBlocks() = default;
     // A zero-filled block of `bytes`, aligned as the allocator aligns; throws std::bad_alloc.
-    virtual void* Take(size_t bytes) = 0;
-    // A block that Take(bytes) handed out, given back from any thread; no one reads it after.
+    virtual void* TakeZeroed(size_t bytes) = 0;
+    // A block that TakeZeroed(bytes) handed out, given back from any thread; no one reads it after.
     virtual void Give(void* block, size_t bytes) noexcept = 0;
     // The same for a block whose user has zero-filled again every byte it wrote: kept as it is.
     virtual void GiveCleared(void* block, size_t bytes) noexcept { Give(block, bytes); }
@@ -20,9 +20,9 @@ struct TableBlocks {
     // The working storage of one call, as a stack frame would hold it: a block of `bytes` that
     // no other call holds until it is handed back, zero-filled when first made and left as
     // the last call left it after that. Lent from any thread; throws std::bad_alloc.
-    virtual void* Lend(size_t bytes) = 0;
-    // A block that Lend(bytes) handed out, from the thread that holds it.
-    virtual void Return(void* block, size_t bytes) noexcept = 0;
+    virtual void* LendAsLeft(size_t bytes) = 0;
+    // A block that LendAsLeft(bytes) handed out, from the thread that holds it.
+    virtual void ReturnLent(void* block, size_t bytes) noexcept = 0;
 };
 
 // The blocks of the calling thread. A block given back is kept, zero-filled again, for the
@@ -39,23 +39,23 @@ struct TableBlocks {
 class ThreadTableBlocks final : public TableBlocks {
 public:
     static constexpr size_t kSizes = 4;
-    static constexpr size_t kLent = 4;  // call blocks kept: calls under way at once
+    static constexpr size_t kLent = 4;  // call buffers kept: calls under way at once
 
     ThreadTableBlocks() = default;
     ~ThreadTableBlocks() override;
     ThreadTableBlocks(const ThreadTableBlocks&) = delete;
     ThreadTableBlocks& operator=(const ThreadTableBlocks&) = delete;
 
-    void* Take(size_t bytes) override;
+    void* TakeZeroed(size_t bytes) override;
     void Give(void* block, size_t bytes) noexcept override;
     void GiveCleared(void* block, size_t bytes) noexcept override;
-    void* Lend(size_t bytes) override;
-    void Return(void* block, size_t bytes) noexcept override;
+    void* LendAsLeft(size_t bytes) override;
+    void ReturnLent(void* block, size_t bytes) noexcept override;
 
     // The thread has ended: frees what is kept and keeps nothing more.
     void close() noexcept;
     size_t kept() const;  // blocks kept now
-    size_t lent() const;  // call blocks held by calls now
+    size_t lent() const;  // call buffers held by calls now
     bool closed() const { return closed_.load(std::memory_order_acquire); }
 
 private:

@@ -22,7 +22,7 @@ ThreadTableBlocks::Slot* ThreadTableBlocks::slotFor(size_t bytes) {
     return nullptr;  // more sizes than slots: this one is not kept
 }
 
-void* ThreadTableBlocks::Take(size_t bytes) {
+void* ThreadTableBlocks::TakeZeroed(size_t bytes) {
     if (Slot* slot = slotFor(bytes))
         if (void* kept = slot->block.exchange(nullptr, std::memory_order_acq_rel)) return kept;
     void* block = std::calloc(1, bytes);
@@ -50,7 +50,7 @@ void ThreadTableBlocks::keep(void* block, size_t bytes, bool clear) noexcept {
     if (closed()) std::free(slot->block.exchange(nullptr, std::memory_order_acq_rel));
 }
 
-void* ThreadTableBlocks::Lend(size_t bytes) {
+void* ThreadTableBlocks::LendAsLeft(size_t bytes) {
     for (CallSlot& slot : lent_) {
         bool held = false;
         if (!slot.held.compare_exchange_strong(held, true)) continue;
@@ -70,7 +70,7 @@ void* ThreadTableBlocks::Lend(size_t bytes) {
     return block;
 }
 
-void ThreadTableBlocks::Return(void* block, size_t) noexcept {
+void ThreadTableBlocks::ReturnLent(void* block, size_t) noexcept {
     if (!block) return;
     for (CallSlot& slot : lent_) {
         if (slot.block.load(std::memory_order_relaxed) == block) {

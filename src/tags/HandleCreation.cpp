@@ -24,7 +24,7 @@ struct Creation {
 // The library numbers a connection's handles in creation order, so the page's handles stay
 // its numbers only if every batch that the library dealt with counts as created at once:
 // whatever stops the creation, the next one goes on from the first tag it did not deal with.
-Creation createHandles(Page& page, HostLink& host, HostScratch& scratch, MessageBuffer& msg) {
+Creation createHandles(Page& page, HostLink& host, CallBuffers& scratch, MessageBuffer& msg) {
     Creation c;
     auto& statuses = scratch.freshStatuses().items;
     page.cache.emptyBoth();
@@ -63,7 +63,7 @@ BStr creationFailureText(const Page& page, int16_t handle) {
 
 // A failed fetch empties its list, so those tags are read one by one; a fault leaves neither
 // list holding handles whose values were not fetched.
-void fetchNewValues(Page& page, HostLink& host, HostScratch& scratch) {
+void fetchNewValues(Page& page, HostLink& host, CallBuffers& scratch) {
     ValueCache& cache = page.cache;
     try {
         if (cache.asciiCount() > 0) FetchAsciiValues(page, host, scratch);
@@ -76,7 +76,7 @@ void fetchNewValues(Page& page, HostLink& host, HostScratch& scratch) {
 
 }  // namespace
 
-std::optional<BStr> createPendingHandles(Page& page, HostLink& host, HostScratch& scratch,
+std::optional<BStr> createPendingHandles(Page& page, HostLink& host, CallBuffers& scratch,
                                          int16_t handle) {
     MessageBuffer& msg = scratch.freshCreateMsg();
     const int16_t createdBefore = page.tags.created();

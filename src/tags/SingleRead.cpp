@@ -7,7 +7,7 @@
 
 namespace vantry {
 
-std::optional<BStr> singleAsciiRead(const Page& page, HostLink& host, HostScratch& scratch,
+std::optional<BStr> singleAsciiRead(const Page& page, HostLink& host, CallBuffers& scratch,
                                     int16_t handle, int16_t& readStatus) {
     ValueText& values = scratch.freshValues();
     int16_t count = 1;
@@ -25,7 +25,7 @@ std::optional<BStr> singleAsciiRead(const Page& page, HostLink& host, HostScratc
     return values.cut(length.items[0]);
 }
 
-std::optional<BStr> singleRealRead(const Page& page, HostLink& host, HostScratch& scratch,
+std::optional<BStr> singleRealRead(const Page& page, HostLink& host, CallBuffers& scratch,
                                    int16_t handle, int16_t& readStatus) {
     int16_t count = 1;
     auto& asked = scratch.freshSingleHandle();

@@ -17,7 +17,7 @@ namespace {
 
 // The single read of a created tag that the cache does not hold, or the link error text of
 // its failure.
-[[gnu::noinline]] BStr readFromHost(const Page& page, HostLink& host, HostScratch& scratch,
+[[gnu::noinline]] BStr readFromHost(const Page& page, HostLink& host, CallBuffers& scratch,
                                     int16_t handle) {
     int16_t readStatus = 0;
     std::optional<BStr> value = page.tags.use(handle) == kAsciiUse
@@ -31,7 +31,7 @@ namespace {
 // The value of a created tag, from the cache where it holds one. Every result is built in the
 // caller's place: this is the path of every refresh, inlined wherever it is called.
 [[gnu::always_inline]] inline BStr readCreatedTag(const Page& page, HostLink& host,
-                                                  ScratchOnDemand& scratch, int16_t handle) {
+                                                  CallBuffersOnDemand& scratch, int16_t handle) {
     const ValueCache& cache = page.cache;
     switch (page.tags.use(handle)) {
         case kAsciiUse: {
@@ -52,7 +52,7 @@ namespace {
 }
 
 // The first read after registrations: their handles first, then the value.
-[[gnu::noinline]] BStr createThenRead(Page& page, HostLink& host, ScratchOnDemand& scratch,
+[[gnu::noinline]] BStr createThenRead(Page& page, HostLink& host, CallBuffersOnDemand& scratch,
                                       int16_t handle) {
     if (std::optional<BStr> failure = createPendingHandles(page, host, scratch.buffers(), handle))
         return *failure;
@@ -62,7 +62,7 @@ namespace {
 }  // namespace
 
 __attribute__((no_stack_protector)) BStr readTag(Page& page, HostLink& host,
-                                                 ScratchOnDemand& scratch, int16_t handle) {
+                                                 CallBuffersOnDemand& scratch, int16_t handle) {
     if (handle < 1 || handle > page.tags.count()) return kInvalidEntry;
     if (page.tags.hasPending()) return createThenRead(page, host, scratch, handle);
     return readCreatedTag(page, host, scratch, handle);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "automation/BStr.h"
-#include "model/HostScratch.h"
+#include "model/CallBuffers.h"
 #include "model/Page.h"
 #include "hostlink/HostLink.h"
 
@@ -14,6 +14,6 @@ namespace vantry {
 
 // The value of tag `handle` as text, or a failure text beginning with "%". The call buffers are
 // borrowed only when a host call is needed.
-BStr readTag(Page& page, HostLink& host, ScratchOnDemand& scratch, int16_t handle);
+BStr readTag(Page& page, HostLink& host, CallBuffersOnDemand& scratch, int16_t handle);
 
 }  // namespace vantry

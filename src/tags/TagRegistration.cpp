@@ -4,7 +4,7 @@
 
 namespace vantry {
 
-int16_t registerTag(Page& page, HostLink& host, HostScratch& scratch, const BStr& name,
+int16_t registerTag(Page& page, HostLink& host, CallBuffers& scratch, const BStr& name,
                     int16_t detail, int16_t use, int16_t extra) {
     if (page.tags.full()) return -4;
     HostText& copy = scratch.tagText().put(name);  // a name too long for it changes nothing

@@ -5,7 +5,7 @@
 
 namespace vantry {
 
-BStr writeTag(const Page& page, HostLink& host, HostScratch& scratch, const BStr& data,
+BStr writeTag(const Page& page, HostLink& host, CallBuffers& scratch, const BStr& data,
               int16_t handle, int16_t subHandle) {
     if (handle <= 0 || handle > page.tags.created()) return kInvalidEntry;
     const int32_t node = page.link.node();

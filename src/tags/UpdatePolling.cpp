@@ -35,7 +35,7 @@ bool linkCut(HostLink& host, int32_t node) {
 }
 
 // Takes the changed handles the host delivers into the page's queue: the status of the call.
-int16_t receiveUpdates(Page& page, HostLink& host, HostScratch& scratch, int32_t node) {
+int16_t receiveUpdates(Page& page, HostLink& host, CallBuffers& scratch, int32_t node) {
     auto& updateScratch = scratch.freshUpdateScratch();
     int16_t maxCount = kUpdateBatch;
     int16_t claimed = 0;
@@ -52,7 +52,7 @@ int16_t receiveUpdates(Page& page, HostLink& host, HostScratch& scratch, int32_t
 
 // Fetches the values of the delivered handles into the cache: 0, or the negated status
 // that stopped a fetch.
-int16_t fetchDelivered(Page& page, HostLink& host, HostScratch& scratch) {
+int16_t fetchDelivered(Page& page, HostLink& host, CallBuffers& scratch) {
     const int16_t delivered = page.updates.count();
     for (int16_t i = 0; i < delivered; ++i)
         page.sortIntoFetchLists(page.updates.entries()[static_cast<size_t>(i)]);
@@ -80,7 +80,7 @@ int16_t fetchDelivered(Page& page, HostLink& host, HostScratch& scratch) {
 
 }  // namespace
 
-int16_t PollUpdates(Page& page, HostLink& host, HostScratch& scratch) {
+int16_t PollUpdates(Page& page, HostLink& host, CallBuffers& scratch) {
     if (page.tags.created() <= 0) return 0;
     const int32_t node = page.link.node();
     int16_t failure = -1;
@@ -98,7 +98,7 @@ int16_t PollUpdates(Page& page, HostLink& host, HostScratch& scratch) {
     return failure;
 }
 
-int16_t nextUpdate(Page& page, HostLink& host, HostScratch& scratch) {
+int16_t nextUpdate(Page& page, HostLink& host, CallBuffers& scratch) {
     int16_t result = 0;
     if (!startUpdateCall(page, result)) return result;
     return PollUpdates(page, host, scratch);

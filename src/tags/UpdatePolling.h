@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "hostlink/HostLink.h"
-#include "model/HostScratch.h"
+#include "model/CallBuffers.h"
 #include "model/Page.h"
 
 namespace vantry {
@@ -23,9 +23,9 @@ bool startUpdateCall(Page& page, int16_t& result);
 
 // One poll of the host library: the first changed handle, 0 when nothing changed, or a
 // negative failure code (the queue then holds handles 2 to the created count).
-int16_t PollUpdates(Page& page, HostLink& host, HostScratch& scratch);
+int16_t PollUpdates(Page& page, HostLink& host, CallBuffers& scratch);
 
 // A changed handle of the page: from the queue, else from at most one poll.
-int16_t nextUpdate(Page& page, HostLink& host, HostScratch& scratch);
+int16_t nextUpdate(Page& page, HostLink& host, CallBuffers& scratch);
 
 }  // namespace vantry

@@ -31,7 +31,7 @@ struct AsciiBatch {
     int32_t chars = 0;
 };
 
-AsciiBatch fetchAsciiBatch(HostLink& host, HostScratch& scratch, ValueText& values,
+AsciiBatch fetchAsciiBatch(HostLink& host, CallBuffers& scratch, ValueText& values,
                            const AsciiFetchBuffers& list, int16_t done, int32_t node) {
     const int16_t n = std::min<int16_t>(static_cast<int16_t>(list.count - done), kAsciiBatch);
     int16_t count = n;
@@ -55,7 +55,7 @@ AsciiBatch fetchAsciiBatch(HostLink& host, HostScratch& scratch, ValueText& valu
 
 }  // namespace
 
-int16_t FetchAsciiValues(Page& page, HostLink& host, HostScratch& scratch) {
+int16_t FetchAsciiValues(Page& page, HostLink& host, CallBuffers& scratch) {
     const int32_t node = page.link.node();
 
     return page.cache.fetchAscii([&](const AsciiFetchBuffers& list) {

@@ -7,13 +7,15 @@
 #include <tuple>
 
 #include "hostlink/CallFrame.h"
-#include "hostlink/SimulatorControls.h"
+#include "hostbridge/SimulatorControls.h"
 #include "hostlink/hostlink.h"
 #include "platform/win32/BridgedHostLink.h"
 
 namespace {
 
 using vantry::forwarding::Control;
+using vantry::forwarding::frameId;
+using vantry::forwarding::planOf;
 
 vantry::BridgedHostLink& bridged() {
     static auto* link = new vantry::BridgedHostLink();  // the process's bridge, as the component's
@@ -23,7 +25,7 @@ vantry::BridgedHostLink& bridged() {
 template <typename Tuple>
 int64_t control(Control which, const Tuple& values) {
     auto args = vantry::forwarding::argsOf(values);
-    return bridged().control(which, args.data());
+    return bridged().forward(frameId(which), planOf(which), args.data());
 }
 
 }  // namespace

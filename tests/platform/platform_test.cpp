@@ -232,18 +232,18 @@ TEST(ThreadTableBlocks, ABlockGivenBackIsTheNextTakenAsFresh) {
         auto blocks = threadTableBlocks();
         EXPECT_EQ(blocks, threadTableBlocks());  // one per thread
         constexpr size_t kBig = 1 << 20, kSmall = 4096 + 8;
-        void* big = blocks->Take(kBig);
-        void* small = blocks->Take(kSmall);
+        void* big = blocks->TakeZeroed(kBig);
+        void* small = blocks->TakeZeroed(kSmall);
         ASSERT_TRUE(allZero(big, kBig) && allZero(small, kSmall));
         std::memset(big, 0x5A, kBig);
         std::memset(small, 0xA5, kSmall);
         blocks->Give(big, kBig);
         blocks->Give(small, kSmall);
         EXPECT_EQ(blocks->kept(), 2u);
-        void* again = blocks->Take(kBig);
+        void* again = blocks->TakeZeroed(kBig);
         EXPECT_EQ(again, big);
         EXPECT_TRUE(allZero(again, kBig));
-        void* smallAgain = blocks->Take(kSmall);
+        void* smallAgain = blocks->TakeZeroed(kSmall);
         EXPECT_EQ(smallAgain, small);
         EXPECT_TRUE(allZero(smallAgain, kSmall));
         EXPECT_EQ(blocks->kept(), 0u);
@@ -251,7 +251,7 @@ TEST(ThreadTableBlocks, ABlockGivenBackIsTheNextTakenAsFresh) {
         blocks->Give(smallAgain, kSmall);
         // More sizes than it keeps: the others come and go through the allocator.
         for (size_t size = 1; size <= ThreadTableBlocks::kSizes; ++size) {
-            void* other = blocks->Take(size * 16);
+            void* other = blocks->TakeZeroed(size * 16);
             EXPECT_TRUE(allZero(other, size * 16));
             blocks->Give(other, size * 16);
         }
@@ -267,10 +267,10 @@ TEST(ThreadTableBlocks, AThreadThatEndsGivesBackWhatItKept) {
     void* outlived = nullptr;
     std::thread([&] {
         ended = threadTableBlocks();
-        ended->Give(ended->Take(kBytes), kBytes);
+        ended->Give(ended->TakeZeroed(kBytes), kBytes);
         EXPECT_EQ(ended->kept(), 1u);
-        outlived = ended->Take(kBytes);
-        ended->Give(ended->Take(kBytes), kBytes);
+        outlived = ended->TakeZeroed(kBytes);
+        ended->Give(ended->TakeZeroed(kBytes), kBytes);
     }).join();
     EXPECT_TRUE(ended->closed());
     EXPECT_EQ(ended->kept(), 0u);
@@ -283,7 +283,7 @@ TEST(ThreadTableBlocks, BlocksComeBackFromOtherThreads) {
     constexpr size_t kBytes = 65536;
     auto blocks = threadTableBlocks();
     std::vector<void*> taken;
-    for (int i = 0; i < 8; ++i) taken.push_back(blocks->Take(kBytes));
+    for (int i = 0; i < 8; ++i) taken.push_back(blocks->TakeZeroed(kBytes));
     std::vector<std::thread> givers;
     for (void* block : taken) givers.emplace_back([&, block] {
         std::memset(block, 1, kBytes);
@@ -291,7 +291,7 @@ TEST(ThreadTableBlocks, BlocksComeBackFromOtherThreads) {
     });
     for (auto& giver : givers) giver.join();
     EXPECT_EQ(blocks->kept(), 1u);
-    void* kept = blocks->Take(kBytes);
+    void* kept = blocks->TakeZeroed(kBytes);
     EXPECT_TRUE(allZero(kept, kBytes));
     blocks->Give(kept, kBytes);
 }
@@ -302,24 +302,24 @@ TEST(ThreadTableBlocks, CallsUnderWayAtOnceNeverShareABlock) {
     constexpr size_t kBytes = 113 * 1024;
     std::thread([] {
         auto blocks = threadTableBlocks();
-        void* first = blocks->Lend(kBytes);
+        void* first = blocks->LendAsLeft(kBytes);
         EXPECT_TRUE(allZero(first, kBytes));
         std::memset(first, 0x5A, kBytes);
-        blocks->Return(first, kBytes);
-        EXPECT_EQ(blocks->Lend(kBytes), first);  // no fill per call: each fills what it uses
+        blocks->ReturnLent(first, kBytes);
+        EXPECT_EQ(blocks->LendAsLeft(kBytes), first);  // no fill per call: each fills what it uses
         std::vector<void*> held{first};
-        for (size_t i = 0; i < ThreadTableBlocks::kLent + 2; ++i) held.push_back(blocks->Lend(kBytes));
+        for (size_t i = 0; i < ThreadTableBlocks::kLent + 2; ++i) held.push_back(blocks->LendAsLeft(kBytes));
         EXPECT_EQ(std::set<void*>(held.begin(), held.end()).size(), held.size());
         EXPECT_EQ(blocks->lent(), ThreadTableBlocks::kLent);
-        for (void* block : held) blocks->Return(block, kBytes);
+        for (void* block : held) blocks->ReturnLent(block, kBytes);
         EXPECT_EQ(blocks->lent(), 0u);
-        EXPECT_EQ(blocks->kept(), 0u);  // the call blocks are apart from the table blocks
+        EXPECT_EQ(blocks->kept(), 0u);  // the call buffers are apart from the table blocks
 
         std::vector<std::thread> callers;
         std::atomic<int> shared{0};
         for (int t = 0; t < 8; ++t) callers.emplace_back([&, t] {
             for (int i = 0; i < 500; ++i) {
-                auto* block = static_cast<unsigned char*>(blocks->Lend(kBytes));
+                auto* block = static_cast<unsigned char*>(blocks->LendAsLeft(kBytes));
                 std::memset(block, t + 1, 4096);
                 std::this_thread::yield();
                 for (size_t b = 0; b < 4096; ++b)
@@ -327,7 +327,7 @@ TEST(ThreadTableBlocks, CallsUnderWayAtOnceNeverShareABlock) {
                         ++shared;
                         break;
                     }
-                blocks->Return(block, kBytes);
+                blocks->ReturnLent(block, kBytes);
             }
         });
         for (auto& caller : callers) caller.join();
@@ -344,16 +344,16 @@ TEST(ThreadTableBlocks, ACallThatOutlivesItsThreadFreesItsBlock) {
     void* held = nullptr;
     std::thread([&] {
         ended = threadTableBlocks();
-        ended->Return(ended->Lend(kBytes), kBytes);
-        held = ended->Lend(kBytes);
+        ended->ReturnLent(ended->LendAsLeft(kBytes), kBytes);
+        held = ended->LendAsLeft(kBytes);
     }).join();
     ASSERT_TRUE(ended->closed());
     EXPECT_EQ(ended->lent(), 1u);
-    ended->Return(held, kBytes);
+    ended->ReturnLent(held, kBytes);
     EXPECT_EQ(ended->lent(), 0u);
-    void* late = ended->Lend(kBytes);
+    void* late = ended->LendAsLeft(kBytes);
     EXPECT_TRUE(allZero(late, kBytes));
-    ended->Return(late, kBytes);
+    ended->ReturnLent(late, kBytes);
     EXPECT_EQ(ended->lent(), 0u);
 }
 

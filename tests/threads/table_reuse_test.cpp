@@ -54,7 +54,7 @@ TEST(TableReuse, TheNextObjectOfAThreadSeesNothingOfTheLast) {
         {
             // What the next object will take: every byte as the allocator's fresh pages hold it.
             auto blocks = threadTableBlocks();
-            void* kept = blocks->Take(sizeof(PageTable));
+            void* kept = blocks->TakeZeroed(sizeof(PageTable));
             ASSERT_EQ(kept, static_cast<const void*>(tables)) << "the block was not kept";
             const auto* bytes = static_cast<const unsigned char*>(kept);
             const auto* left = std::find_if(bytes, bytes + sizeof(PageTable),

@@ -39,7 +39,7 @@ bool raisesOverrun(DBInterface& db) {
     return false;
 }
 
-TEST(CallBuffers, ObjectsOfAThreadTakeTurnsAndNoCallSeesTheLastOnesText) {
+TEST(BorrowedCallBuffers, ObjectsOfAThreadTakeTurnsAndNoCallSeesTheLastOnesText) {
     Object a, b;
     a.host.lastComMsg = std::string(900, 'x');
     EXPECT_EQ(a.db->LastComMsg(), BStr(900, u'x'));
@@ -58,7 +58,7 @@ TEST(CallBuffers, ObjectsOfAThreadTakeTurnsAndNoCallSeesTheLastOnesText) {
     EXPECT_EQ(a.db->LastComMsg(), u"again");
 }
 
-TEST(CallBuffers, AMemberRunInsideAnotherObjectsHostCallHasBuffersOfItsOwn) {
+TEST(BorrowedCallBuffers, AMemberRunInsideAnotherObjectsHostCallHasBuffersOfItsOwn) {
     enum class Overruns { Neither, Outer, Inner };
     for (Overruns who : {Overruns::Neither, Overruns::Outer, Overruns::Inner}) {
         SCOPED_TRACE(static_cast<int>(who));
@@ -120,7 +120,7 @@ TEST(CallBuffers, AMemberRunInsideAnotherObjectsHostCallHasBuffersOfItsOwn) {
 
 // A member of the same object run inside its own host call: when the inner call ends, a write
 // that the library made past the outer call's buffer before it is still found.
-TEST(CallBuffers, AnOverrunBeforeAnInnerCallOfTheSameObjectStillBites) {
+TEST(BorrowedCallBuffers, AnOverrunBeforeAnInnerCallOfTheSameObjectStillBites) {
     Object object;
     object.uncachedTag();
     if (::testing::Test::HasFatalFailure()) return;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "model/HostScratch.h"
+#include "model/CallBuffers.h"
 #include "core/ZeroedStorage.h"
 #include "support/TestPlatform.h"
 
@@ -45,7 +45,7 @@ void expectZeroedIsFresh() {
 
 TEST(ZeroedTablesTest, ZeroBytesAreTheInitialStateOfTheTables) {
     expectZeroedIsFresh<PageTable>();
-    expectZeroedIsFresh<HostScratch>();
+    expectZeroedIsFresh<CallBuffers>();
 }
 
 TEST_F(PagesTest, FirstNewPageConnectsPageZero) {

@@ -147,7 +147,7 @@ TEST_F(EntryPromptTest, HandsTheLibraryTheWhateverPreset) {
 
 TEST_F(EntryPromptTest, ThePrivateFormPassesItsSubHandle) {
     const PageTable& pages = DBInterfaceProbe::pages(db);
-    auto scratch = std::make_unique<HostScratch>();
+    auto scratch = std::make_unique<CallBuffers>();
     entryPrompt(pages[0], host, *scratch, 2, 9);
     EXPECT_EQ(host.last("hcientr").ins(),
               (NamedInts{{"handle", 2}, {"subHandle", 9}, {"number1", 0},

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/PageTable.h"
-#include "model/HostScratch.h"
+#include "model/CallBuffers.h"
 
 namespace vantry::testing {
 namespace {
@@ -34,7 +34,7 @@ std::set<const void*> walkedGuards(T& object) {
 }
 
 TEST(GuardWalk, FindsEveryGuardOfTheCallBuffersAndThePages) {
-    auto scratch = std::make_unique<HostScratch>();
+    auto scratch = std::make_unique<CallBuffers>();
     // Three texts, thirteen text buffers, seven lists.
     EXPECT_EQ(walkedGuards(*scratch).size(), 23u);
     // Each page: the detail slot, three tag tables, four cache lists, the update list.
@@ -86,11 +86,11 @@ void expectEachOverrunBreaksItsOwnGuard(T& object, const std::vector<Buffer<T>>&
 }
 
 TEST(GuardWalk, AnOverrunOfEachCallBufferBreaksItsOwnWalkedGuard) {
-    auto scratch = std::make_unique<HostScratch>();
+    auto scratch = std::make_unique<CallBuffers>();
     scratch->connectText().put(u"plant=demo");
     scratch->domainText().put(u"PLANT");
     scratch->userText().put(u"operator");
-    using S = HostScratch;
+    using S = CallBuffers;
     const std::vector<Buffer<S>> buffers = {
         {"connectText", [](S& s) { return endOf(s.connectText()); }},
         {"domainText", [](S& s) { return endOf(s.domainText()); }},

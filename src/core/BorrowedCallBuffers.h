@@ -9,41 +9,41 @@
 #include <optional>
 
 #include "hostlink/GuardedHostLink.h"
-#include "model/HostScratch.h"
+#include "model/CallBuffers.h"
 #include "platform/TableBlocks.h"
 
 namespace vantry {
 
-class CallBuffers {
+class BorrowedCallBuffers {
 public:
-    CallBuffers(TableBlocks& blocks, GuardedHostLink& host)
+    BorrowedCallBuffers(TableBlocks& blocks, GuardedHostLink& host)
         : blocks_(blocks),
           host_(host),
-          buffers_(std::launder(static_cast<HostScratch*>(blocks.Lend(sizeof(HostScratch))))),
-          outer_(host_.bindCallBlock(reinterpret_cast<unsigned char*>(buffers_))) {}
-    ~CallBuffers() {
-        host_.restoreCallBlock(outer_);
-        blocks_.Return(buffers_, sizeof(HostScratch));
+          buffers_(std::launder(static_cast<CallBuffers*>(blocks.LendAsLeft(sizeof(CallBuffers))))),
+          outer_(host_.bindCallBuffers(reinterpret_cast<unsigned char*>(buffers_))) {}
+    ~BorrowedCallBuffers() {
+        host_.restoreCallBuffers(outer_);
+        blocks_.ReturnLent(buffers_, sizeof(CallBuffers));
     }
-    CallBuffers(const CallBuffers&) = delete;
-    CallBuffers& operator=(const CallBuffers&) = delete;
+    BorrowedCallBuffers(const BorrowedCallBuffers&) = delete;
+    BorrowedCallBuffers& operator=(const BorrowedCallBuffers&) = delete;
 
-    HostScratch& operator*() const { return *buffers_; }
-    HostScratch* operator->() const { return buffers_; }
+    CallBuffers& operator*() const { return *buffers_; }
+    CallBuffers* operator->() const { return buffers_; }
 
 private:
     TableBlocks& blocks_;
     GuardedHostLink& host_;
-    HostScratch* const buffers_;
+    CallBuffers* const buffers_;
     unsigned char* const outer_;  // the enclosing call's block, bound again at the end
 };
 
 // A call's buffers borrowed at their first use, for as long as this lives.
-class CallBuffersOnDemand final : public ScratchOnDemand {
+class BorrowedCallBuffersOnDemand final : public CallBuffersOnDemand {
 public:
-    CallBuffersOnDemand(TableBlocks& blocks, GuardedHostLink& host)
+    BorrowedCallBuffersOnDemand(TableBlocks& blocks, GuardedHostLink& host)
         : blocks_(blocks), host_(host) {}
-    HostScratch& buffers() override {
+    CallBuffers& buffers() override {
         if (!call_) call_.emplace(blocks_, host_);
         return **call_;
     }
@@ -51,7 +51,7 @@ public:
 private:
     TableBlocks& blocks_;
     GuardedHostLink& host_;
-    std::optional<CallBuffers> call_;
+    std::optional<BorrowedCallBuffers> call_;
 };
 
 }  // namespace vantry

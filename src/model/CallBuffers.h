@@ -1,8 +1,8 @@
 // The working buffers of one member call's host calls: every buffer and list that the host
 // library fills during the call, each with its guard after it. Kept off the stack in a block
-// that the call borrows from its thread (core/CallBuffers.h), shared by the thread's objects one
-// call after another: each is handed out cleared (fresh...()), so no caller can forget, and no
-// two calls that are under way at the same time use the same one.
+// that the call borrows from its thread (core/BorrowedCallBuffers.h), shared by the thread's
+// objects one call after another: each is handed out cleared (fresh...()), so no caller can forget,
+// and no two calls that are under way at the same time use the same one.
 #pragma once
 
 #include <array>
@@ -64,7 +64,7 @@ static_assert(kTagEntries == capacity(Entry::hcgetas, "statuses"));
 static_assert(HostText::capacity == forwarding::kLongestText);
 }  // namespace parts
 
-struct HostScratch {
+struct CallBuffers {
     // The 8-bit copies of the texts that a call hands over, which the library may rewrite in
     // place, by the procedure that owns them. A connection hands over three at once, a move
     // two, every other call one: the procedures share the three copies, since no two of them
@@ -145,11 +145,11 @@ private:
 
 // The buffers of a call that may make no host call at all (a read that the cache answers):
 // borrowed at the first use, so that such a call borrows none.
-struct ScratchOnDemand {
-    virtual HostScratch& buffers() = 0;
+struct CallBuffersOnDemand {
+    virtual CallBuffers& buffers() = 0;
 
 protected:
-    ~ScratchOnDemand() = default;
+    ~CallBuffersOnDemand() = default;
 };
 
 }  // namespace vantry

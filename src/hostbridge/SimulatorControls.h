@@ -1,13 +1,14 @@
 // The simulated host library's own control functions (hostsim/hostsim.h), listed once with
-// their parts, so that the host bridge carries them too: a test or a page author who drives
-// the simulator from a 64-bit process reaches the simulator that the bridge has loaded. Each
-// row gives the result type, the name, the parameters, the arguments and the parts. A library
+// their parts, so that the host bridge forwards them to the library it loaded as it forwards
+// the host's entry points (ForwardedEntries.h): a test or a page author who drives the
+// simulator from a 64-bit process reaches the simulator that the bridge has loaded. Each row
+// gives the result type, the name, the parameters, the arguments and the parts. A library
 // without them (the real one) answers their calls with the missing entry point's error.
 #pragma once
 
 #include <cstdint>
 
-#include "hostlink/CallFrame.h"
+#include "hostlink/ForwardedEntries.h"
 #include "hostlink/HostCallParts.h"
 
 namespace vantry::forwarding {
@@ -43,9 +44,6 @@ namespace vantry::forwarding {
     X(void, hostsim_instant_sleep, (int on), (on), (value()))
 // clang-format on
 
-// A control's number in a frame: after every entry point's.
-constexpr uint32_t kFirstControl = 100;
-
 enum class Control : uint32_t {
 #define VANTRY_CONTROL_ID(result, control, params, args, parts) control,
     VANTRY_SIMULATOR_CONTROLS(VANTRY_CONTROL_ID)
@@ -62,40 +60,24 @@ inline constexpr std::array<Plan, kControlCount> kControlPlans = {
 #undef VANTRY_CONTROL_PLAN
 #undef VANTRY_CONTROL_STRIP
 
+inline constexpr std::array<ForwardedCall, kControlCount> kControlCalls = {{
+#define VANTRY_CONTROL_CALL(result, control, params, args, parts) \
+    &Forwarded<result(*) params>::call,
+    VANTRY_SIMULATOR_CONTROLS(VANTRY_CONTROL_CALL)
+#undef VANTRY_CONTROL_CALL
+}};
+
 constexpr const Plan& planOf(Control control) {
     return kControlPlans[static_cast<size_t>(control)];
 }
 constexpr uint32_t frameId(Control control) {
-    return kFirstControl + static_cast<uint32_t>(control);
+    return kFirstForwarded + static_cast<uint32_t>(control);
 }
 
-namespace detail {
-template <typename F>
-struct ControlSignature;
-template <typename R, typename... P>
-struct ControlSignature<R (*)(P...)> {
-    static constexpr size_t count = sizeof...(P);
-    static constexpr std::array<Shape, sizeof...(P) + 1> shapes{shapeOf<P>()..., Shape{}};
-};
-template <typename F>
-constexpr bool describesControl(const Plan& plan) {
-    using S = ControlSignature<F>;
-    if (plan.count != S::count) return false;
-    for (size_t i = 0; i < S::count; ++i)
-        if ((plan.parts[i].way == Way::Value) == S::shapes[i].pointer) return false;
-    return true;
-}
-#define VANTRY_CONTROL_CHECK(result, control, params, args, parts)              \
-    static_assert(describesControl<result(*) params>(planOf(Control::control)), \
+#define VANTRY_CONTROL_CHECK(result, control, params, args, parts)                    \
+    static_assert(Forwarded<result(*) params>::describedBy(planOf(Control::control)), \
                   #control ": its parts do not describe every parameter as it is declared");
 VANTRY_SIMULATOR_CONTROLS(VANTRY_CONTROL_CHECK)
 #undef VANTRY_CONTROL_CHECK
-}  // namespace detail
-
-// The library's side: makes the control call in `frame` with the function that `resolve`
-// finds by name (null: the library has none, and the call raises the missing entry point's
-// error). The result, or the error, goes into the frame.
-using ControlResolver = void* (*)(const char* name, void* context);
-void runControl(Frame& frame, ControlResolver resolve, void* context) noexcept;
 
 }  // namespace vantry::forwarding

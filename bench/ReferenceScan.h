@@ -15,16 +15,16 @@ inline BStr referenceCachedValue(const Page& page, int16_t handle) {
     if (use == 4096) return u"SUM USE OK";
     if (use == 1) {
         for (int k = 0; k < cache.asciiCount(); ++k) {
-            if (cache.asciiList()[k] != handle) continue;
+            if (cache.asciiList()[static_cast<size_t>(k)] != handle) continue;
             int32_t start = 0;
-            for (int j = 0; j < k; ++j) start += cache.asciiLengths()[j];
+            for (int j = 0; j < k; ++j) start += cache.asciiLengths()[static_cast<size_t>(j)];
             if (start >= kAsciiBufSize) return BStr();
-            int32_t length = std::min<int32_t>(cache.asciiLengths()[k], kAsciiBufSize - start);
+            int32_t length = std::min<int32_t>(cache.asciiLengths()[static_cast<size_t>(k)], kAsciiBufSize - start);
             return fromCodePage(cache.asciiText().data() + start, static_cast<size_t>(length));
         }
     } else if (use == 2) {
         for (int k = 0; k < cache.realCount(); ++k)
-            if (cache.realList()[k] == handle) return doubleToText(cache.realValues()[k]);
+            if (cache.realList()[static_cast<size_t>(k)] == handle) return doubleToText(cache.realValues()[static_cast<size_t>(k)]);
     }
     return BStr();
 }

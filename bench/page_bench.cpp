@@ -171,7 +171,7 @@ void reportHostCalls() {
         for (int16_t h = 1; h <= row.n; ++h) f.db->GetTag(h, f.page);  // all from the cache
         size_t crea = f.env.host->count("hchcrea"), getas = f.env.host->count("hcgetas"),
                getre = f.env.host->count("hcgetre");
-        size_t minCrea = (row.n + 399) / 400, minGetas = (row.ascii + 99) / 100,
+        size_t minCrea = static_cast<size_t>((row.n + 399) / 400), minGetas = static_cast<size_t>((row.ascii + 99) / 100),
                minGetre = row.real > 0 ? 1 : 0;
         bool atMinimum = crea == minCrea && getas == minGetas && getre == minGetre &&
                          f.env.host->totalCalls == crea + getas + getre;

@@ -5,8 +5,8 @@ add_library(vantry_options INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(vantry_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Werror)
 endif()
-# The stricter warnings, as errors, for the code of src/: a narrowing or sign change, or a
-# name that hides another, is written out where it is meant.
+# The stricter warnings, as errors, which every folder adds to its targets: a narrowing or sign
+# change, or a name that hides another, is written out where it is meant.
 set(VANTRY_STRICT_WARNINGS "")
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(VANTRY_STRICT_WARNINGS -Wconversion -Wsign-conversion -Wshadow -Werror)

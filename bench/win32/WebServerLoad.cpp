@@ -97,7 +97,7 @@ bool pageWork(IDispatch* object, const RequestText& text, double& getTagNs) {
         UniqueVariant handle;
         if (!call(AddTagName,
                   {comkit::shortArg(p), comkit::shortArg(tagUse(t)), comkit::shortArg(0),
-                   comkit::stringArg(text.names[t].get())},
+                   comkit::stringArg(text.names[static_cast<size_t>(t)].get())},
                   handle.get()) ||
             V_VT(handle.get()) != VT_I2 || V_I2(handle.get()) != t + 1)
             return false;
@@ -213,8 +213,8 @@ bool hostRequest(const HostEntries& h, const RequestText& text) {
     int16_t textCount = 0, realCount = 0;
     for (int t = 0; ok && t < kTags; ++t) {
         char name[81] = {};
-        std::memcpy(name, text.narrowNames[t].data(), text.narrowNames[t].size());
-        int16_t nameLen = static_cast<int16_t>(text.narrowNames[t].size());
+        std::memcpy(name, text.narrowNames[static_cast<size_t>(t)].data(), text.narrowNames[static_cast<size_t>(t)].size());
+        int16_t nameLen = static_cast<int16_t>(text.narrowNames[static_cast<size_t>(t)].size());
         ok = h.resolve(name, &nameLen, msg, &msgLen, ids[t], node) == 0;
         uses[t] = tagUse(t);
         (uses[t] == 1 ? textHandles[textCount++] : realHandles[realCount++]) = static_cast<int16_t>(t + 1);
@@ -262,19 +262,19 @@ void hostRequests(const HostEntries& entries, const RequestText& text, const std
 // `threads` threads run `work` for `seconds` (after a short warm-up that is not counted).
 template <typename Work>
 std::vector<Timing> runThreads(int threads, double seconds, Work work) {
-    std::vector<Timing> timings(threads);
+    std::vector<Timing> timings(static_cast<size_t>(threads));
     std::atomic<bool> stop{false};
     {
         std::vector<std::thread> pool;
-        std::vector<Timing> warm(threads);
-        for (int i = 0; i < threads; ++i) pool.emplace_back([&, i] { work(stop, warm[i]); });
+        std::vector<Timing> warm(static_cast<size_t>(threads));
+        for (int i = 0; i < threads; ++i) pool.emplace_back([&, i] { work(stop, warm[static_cast<size_t>(i)]); });
         ::Sleep(300);
         stop = true;
         for (auto& t : pool) t.join();
     }
     stop = false;
     std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i) pool.emplace_back([&, i] { work(stop, timings[i]); });
+    for (int i = 0; i < threads; ++i) pool.emplace_back([&, i] { work(stop, timings[static_cast<size_t>(i)]); });
     ::Sleep(static_cast<DWORD>(seconds * 1000));
     stop = true;
     for (auto& t : pool) t.join();

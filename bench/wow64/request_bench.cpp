@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::wstring> names = pageTags();
     std::vector<double> times;
-    times.reserve(count);
+    times.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Clock::time_point start = Clock::now();
         if (!request(clsid, names)) {
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     double sum = 0;
     for (double t : rest) sum += t;
     std::printf("request: %.3f ms mean, %.3f ms median, %.1f ms first (%d requests of 50 tags, %d-bit)\n",
-                sum / rest.size(), rest[rest.size() / 2], first, count, static_cast<int>(sizeof(void*) * 8));
+                sum / static_cast<double>(rest.size()), rest[rest.size() / 2], first, count, static_cast<int>(sizeof(void*) * 8));
     ::CoUninitialize();
     return 0;
 }

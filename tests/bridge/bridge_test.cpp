@@ -198,13 +198,13 @@ TEST(BridgeThreads, EachCallingThreadHasItsOwnThreadInTheBridge) {
                 int16_t msgLen = 0;
                 link.GetLastComMsg(msg, &msgLen);
                 const std::string text(msg, static_cast<size_t>(std::max<int16_t>(msgLen, 0)));
-                if (text.find(std::to_string(node)) == std::string::npos && wrong[t].empty())
-                    wrong[t] = "round " + std::to_string(round) + ": " + text;
+                if (text.find(std::to_string(node)) == std::string::npos && wrong[static_cast<size_t>(t)].empty())
+                    wrong[static_cast<size_t>(t)] = "round " + std::to_string(round) + ": " + text;
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], "") << "thread " << t;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[static_cast<size_t>(t)], "") << "thread " << t;
 }
 
 // A thread's slot is given back when the thread ends: more threads than the bridge has slots,

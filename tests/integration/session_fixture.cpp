@@ -54,7 +54,7 @@ std::string DirectReader::text(const std::string& name) {
     int32_t bufSize = 600;
     char values[601] = {};
     EXPECT_EQ(hcgetas(&count, &bufSize, &handle, &status, &returned, values, &length, node_), 0);
-    return std::string(values, length);
+    return std::string(values, static_cast<size_t>(length));
 }
 
 double DirectReader::number(const std::string& name) {

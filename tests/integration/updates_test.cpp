@@ -21,7 +21,7 @@ TEST_F(UpdatesTest, AQuietPageWaitsInVainAndChangesArriveAsTheClockRuns) {
     for (int16_t h = db->GetNextUpdate(page); h != 0; h = db->NextUpdateNoWait(page)) {
         ASSERT_TRUE(h >= 1 && h <= 4) << h;
         EXPECT_TRUE(changed.insert(h).second) << "handle " << h << " came twice";
-        EXPECT_NE(narrow(db->GetTag(h, page)), before[h - 1]) << h;
+        EXPECT_NE(narrow(db->GetTag(h, page)), before[static_cast<size_t>(h - 1)]) << h;
     }
     EXPECT_FALSE(changed.empty());
 }

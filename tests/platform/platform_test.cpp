@@ -118,7 +118,7 @@ TEST(LoadedHostLink, BindingsOnManyThreadsShareTheFirstLoad) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kCallsEach; ++i) {
                 LoadedHostLink host(path);
-                nodes[t] += host.GetNodeNdx() == 42;
+                nodes[static_cast<size_t>(t)] += host.GetNodeNdx() == 42;
                 char msg[1001];
                 int16_t msgLen = 0;
                 host.GetLastComMsg(msg, &msgLen);
@@ -126,7 +126,7 @@ TEST(LoadedHostLink, BindingsOnManyThreadsShareTheFirstLoad) {
         });
     }
     for (auto& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(nodes[t], kCallsEach) << "thread " << t;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(nodes[static_cast<size_t>(t)], kCallsEach) << "thread " << t;
     LoadedHostLink after(path);
     EXPECT_EQ(messageCalls(after), kThreads * kCallsEach + 1) << "one copy served every thread";
 }

@@ -91,7 +91,7 @@ public:
 
     void run() {
         truth_ = std::make_unique<PlantTruth>(connect_, kLoops);
-        for (int i = 0; i < options_.objects; ++i) clients_.push_back(newClient(i));
+        for (int i = 0; i < options_.objects; ++i) clients_.push_back(newClient(static_cast<size_t>(i)));
         for (step_ = 1; step_ <= options_.steps; ++step_) {
             Step kind = takeStep();
             check(kind);
@@ -216,8 +216,8 @@ private:
             // A handle at or below what the page had means its numbering started again.
             p.names.resize(static_cast<size_t>(h));
             p.uses.resize(static_cast<size_t>(h));
-            p.names[h - 1] = name;
-            p.uses[h - 1] = use;
+            p.names[static_cast<size_t>(h - 1)] = name;
+            p.uses[static_cast<size_t>(h - 1)] = use;
             if (first == 0) first = h;
             last = h;
         }
@@ -248,8 +248,8 @@ private:
         if (!value.empty() && value[0] == u'%') return;
         if (h > static_cast<int16_t>(p.names.size()))
             unsound("GetTag(" + std::to_string(h) + ") of a handle never registered answered " + shown(value));
-        const std::string& name = p.names[h - 1];
-        const int16_t use = p.uses[h - 1];
+        const std::string& name = p.names[static_cast<size_t>(h - 1)];
+        const int16_t use = p.uses[static_cast<size_t>(h - 1)];
         bool sound = false;
         switch (use) {
             case 1:
@@ -308,7 +308,7 @@ private:
         Client& c = *clients_[ci];
         int16_t h = someHandle(p);
         const bool known = h <= static_cast<int16_t>(p.names.size());
-        const std::string target = known ? p.names[h - 1] : std::string();
+        const std::string target = known ? p.names[static_cast<size_t>(h - 1)] : std::string();
         const std::string value = known ? valueFor(target) : "50";
         BStr reply = c.db->PutTag(ascii(value), h, p.index);
         log(who(ci, p.index) + " PutTag(\"" + value + "\", " + std::to_string(h) + ") = " + shown(reply));
@@ -528,8 +528,8 @@ private:
             } else if (known < 0) {
                 unsound(who(ci, index) + " counts handle " + std::to_string(h) + " as created, but node " +
                         std::to_string(page.link.node()) + " has no such handle");
-            } else if (p->names[h - 1] != name) {
-                unsound(who(ci, index) + " registered " + p->names[h - 1] + " as handle " + std::to_string(h) +
+            } else if (p->names[static_cast<size_t>(h - 1)] != name) {
+                unsound(who(ci, index) + " registered " + p->names[static_cast<size_t>(h - 1)] + " as handle " + std::to_string(h) +
                         ", but node " + std::to_string(page.link.node()) + "'s handle " + std::to_string(h) +
                         " is " + name);
             }

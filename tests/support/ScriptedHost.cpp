@@ -28,7 +28,7 @@ ScriptedHost::ScriptedHost() {
     on.hcnm2id = [this](char*, int16_t*, char*, int16_t*, void* tagId, int32_t) {
         TagIdBlock id{};
         int32_t value = nextTagId++;
-        for (int i = 0; i < 4; ++i) id[i] = static_cast<uint8_t>(value >> (8 * i));
+        for (size_t i = 0; i < 4; ++i) id[i] = static_cast<uint8_t>(value >> (8 * i));
         std::memcpy(tagId, id.data(), id.size());
         return int16_t(0);
     };

@@ -158,12 +158,12 @@ void ThreadRoads::readAPage() {
         int loop = (h - 1) / 5, field = (h - 1) % 5;
         const Kind& kind = kKinds[loop % 4];
         std::string value = narrow(db.GetTag(h, page));
-        std::string what = "GetTag of " + tags[h - 1].name + " gave " + value;
+        std::string what = "GetTag of " + tags[static_cast<size_t>(h - 1)].name + " gave " + value;
         switch (field) {
             case 0:
             case 1: log_.expect(isNumberIn(value, 0, kind.high), what); break;
             case 2: log_.expect(isNumberIn(value, 0, 100), what); break;
-            case 3: log_.expectEq(value, modeOf(loop), "GetTag of " + tags[h - 1].name); break;
+            case 3: log_.expectEq(value, modeOf(loop), "GetTag of " + tags[static_cast<size_t>(h - 1)].name); break;
             case 4: log_.expect(startsWith(value, std::string(kind.what) + ", "), what); break;
         }
     }
@@ -185,7 +185,7 @@ void ThreadRoads::writeAndReadBack() {
     expectValue(db, page, 1);
 
     // Every round a set point that the last one did not leave, within every kind's range.
-    double value = 1 + (log_.round % 40) * 0.5;
+    double value = 1 + static_cast<double>(log_.round % 40) * 0.5;
     std::string text = narrow(doubleToText(value));
     std::string reply = narrow(db.PutTag(ascii(text), 1, page));
     ++log_.writes;

@@ -44,7 +44,7 @@ TEST(ObjectsOnManyThreads, EveryThreadGetsItsOwnAnswersFromTheSharedHost) {
     std::vector<std::thread> threads;
     const auto started = Clock::now();
     for (int t = 0; t < kThreads; ++t) 
-        threads.emplace_back(runThread, t, started + kRunFor, std::ref(site), std::ref(logs[t]));
+        threads.emplace_back(runThread, t, started + kRunFor, std::ref(site), std::ref(logs[static_cast<size_t>(t)]));
     for (auto& thread : threads) thread.join();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
 

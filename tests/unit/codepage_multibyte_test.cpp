@@ -45,7 +45,7 @@ TEST_F(MultiByteCodePage, ANameGoesWithItsByteLengthAndIsStoredWhole) {
 TEST_F(MultiByteCodePage, NamesReadBackAsTheLibraryLeftThemWhateverTheirBytes) {
     std::string leftBytes;  // what the library writes over the copy, when set
     host().on.hcnm2id = [&](char* name, int16_t* nameLen, char*, int16_t*, void*, int32_t) {
-        if (!leftBytes.empty()) leftBytes.copy(name, std::min<size_t>(leftBytes.size(), *nameLen));
+        if (!leftBytes.empty()) leftBytes.copy(name, std::min<size_t>(leftBytes.size(), static_cast<size_t>(*nameLen)));
         return int16_t(0);
     };
     auto repeat = [](const BStr& text, size_t times) {

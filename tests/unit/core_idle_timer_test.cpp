@@ -91,7 +91,7 @@ TEST_F(IdleTimerTest, AHandedOutPageClosedAndTrimmedFailsItsUpdateCalls) {
     EXPECT_EQ(db->NextUpdateNoWait(3), -1);
     EXPECT_EQ(db->GetNextUpdate(3), -1);
     EXPECT_TRUE(host.calls.empty());  // no poll, no pause
-    for (int16_t p : {4, 5, -1, 6}) {
+    for (int16_t p : std::initializer_list<int16_t>{4, 5, -1, 6}) {
         SCOPED_TRACE(p);
         EXPECT_EQ(db->NextUpdateNoWait(p), 0);
         EXPECT_EQ(db->GetNextUpdate(p), 0);

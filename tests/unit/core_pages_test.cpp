@@ -190,8 +190,8 @@ TEST_P(PagesRefusedTest, AnEndedNodeIsNeverCalledAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagesRefusedTest, ::testing::Values(Refusal::Connect, Refusal::Cleanup),
-                         [](const ::testing::TestParamInfo<Refusal>& info) {
-                             return info.param == Refusal::Connect ? "hciintr" : "hchdele";
+                         [](const ::testing::TestParamInfo<Refusal>& test) {
+                             return test.param == Refusal::Connect ? "hciintr" : "hchdele";
                          });
 
 TEST_F(PagesTest, ARefusedReconnectIsTriedAgainByTheNextNewPage) {
@@ -250,7 +250,7 @@ TEST_P(PagesMixedReconnectTest, TheConnectedPageIsHandedOutAndTheRefusalTold) {
         ASSERT_EQ(db->NewPage(), k);  // node k + 1
         makeInUse(k);
     }
-    for (int16_t k : {1, 2}) {
+    for (int16_t k : std::initializer_list<int16_t>{1, 2}) {
         db->PageDone(k);
         db->DBClose(k);
     }
@@ -271,8 +271,8 @@ TEST_P(PagesMixedReconnectTest, TheConnectedPageIsHandedOutAndTheRefusalTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagesMixedReconnectTest, ::testing::Values(int16_t(1), int16_t(2)),
-                         [](const ::testing::TestParamInfo<int16_t>& info) {
-                             return "Page" + std::to_string(info.param) + "Refused";
+                         [](const ::testing::TestParamInfo<int16_t>& test) {
+                             return "Page" + std::to_string(test.param) + "Refused";
                          });
 
 TEST_F(PagesTest, UserChangeGoesWithEveryNewConnection) {
@@ -375,7 +375,7 @@ TEST_F(PagesTest, FaultInTheReconnectScanEndsItAtTheFaultingPage) {
         ASSERT_EQ(db->NewPage(), k);
         makeInUse(k);
     }
-    for (int16_t k : {1, 2}) {  // closed, holding no host handles
+    for (int16_t k : std::initializer_list<int16_t>{1, 2}) {  // closed, holding no host handles
         db->PageDone(k);
         db->DBClose(k);
     }
@@ -430,9 +430,9 @@ TEST_P(PagesStatusTest, FailuresAreNegativeForStatusesOfEitherSign) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagesStatusTest, ::testing::Values(int16_t(4), int16_t(-4), int16_t(-32768)),
-                         [](const ::testing::TestParamInfo<int16_t>& info) {
-                             return info.param < 0 ? "Minus" + std::to_string(-info.param)
-                                                   : std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int16_t>& test) {
+                             return test.param < 0 ? "Minus" + std::to_string(-test.param)
+                                                   : std::to_string(test.param);
                          });
 
 TEST_F(PagesTest, PageDoneWhoseCleanupFailsEndsTheConnection) {

@@ -40,7 +40,7 @@ struct Tracked {
 };
 
 struct FakeService : Service, Tracked {
-    FakeService(FakeDirectory& d, BStr entry) : Tracked(d), entry(std::move(entry)) {}
+    FakeService(FakeDirectory& d, BStr entryName) : Tracked(d), entry(std::move(entryName)) {}
     HResult GetProperty(const BStr& name, Variant* value) override {
         directory.calls.push_back("GetProperty " + u8(name));
         if (directory.fails("GetProperty")) return kFail;
@@ -54,7 +54,7 @@ struct FakeService : Service, Tracked {
 };
 
 struct FakeList : ServiceList, Tracked {
-    FakeList(FakeDirectory& d, std::vector<BStr> names) : Tracked(d), names(std::move(names)) {}
+    FakeList(FakeDirectory& d, std::vector<BStr> listed) : Tracked(d), names(std::move(listed)) {}
     HResult Count(int32_t* count) override {
         directory.calls.push_back("Count");
         if (directory.fails("Count")) return kFail;
@@ -65,7 +65,7 @@ struct FakeList : ServiceList, Tracked {
         directory.calls.push_back("ItemName " + std::to_string(position) + " " + std::to_string(*flag));
         if (directory.fails("ItemName") || position < 0 || position >= int32_t(names.size()))
             return kFail;
-        *name = names[position];
+        *name = names[static_cast<size_t>(position)];
         return 0;
     }
     std::vector<BStr> names;

@@ -123,7 +123,7 @@ TEST_F(MoveTagsTest, NamesGoInTheirTextForm) {
         host.clearCalls();
         EXPECT_EQ(db.MoveTags(c.name, c.name, 0, 1), u"OK");
         ASSERT_EQ(host.count("hcnm2id"), 2u);
-        for (int i = 0; i < 2; ++i) {
+        for (size_t i = 0; i < 2; ++i) {
             EXPECT_EQ(host.calls[i].in("nameLen"), static_cast<int32_t>(c.text.size()));
             EXPECT_EQ(host.calls[i].buffer("name"), c.text);
             EXPECT_EQ(host.calls[i].node, kNode1);  // a page with no tags at all

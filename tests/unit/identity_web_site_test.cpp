@@ -63,8 +63,8 @@ public:
 
 private:
     struct Object : MetabaseObject {
-        Object(std::shared_ptr<SharedLog> log, std::shared_ptr<MetabaseObject> inner, LoggingMetabase* owner)
-            : log(std::move(log)), inner(std::move(inner)), owner(owner) {}
+        Object(std::shared_ptr<SharedLog> sharedLog, std::shared_ptr<MetabaseObject> wrapped, LoggingMetabase* logger)
+            : log(std::move(sharedLog)), inner(std::move(wrapped)), owner(logger) {}
         ~Object() override { log->entries.push_back("release"); }
         Variant Get(const BStr& property) override {
             log->entries.push_back("get " + toUtf8(property) + owner->asWho());
@@ -142,7 +142,7 @@ TEST_F(IdentityFixture, DefaultDomainFallsBackToTheComputerNameOnlyForEmptyText)
         {"empty variant", Variant(), Variant(u"PLANTWEB")},
         {"null kept", Variant::null(), Variant::null()},
         {"subtype kept", Variant(int32_t(7)), Variant(int32_t(7))},
-        {"error value has no text", Variant::error(0x80004005), Variant(u"%Oops")},
+        {"error value has no text", Variant::error(static_cast<int32_t>(0x80004005)), Variant(u"%Oops")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

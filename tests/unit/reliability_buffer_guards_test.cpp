@@ -34,7 +34,7 @@ struct Fixture {
         db->BeUser(u"PLANT", u"operator");
         if (stage == Stage::Fresh) return;
         ASSERT_EQ(db->NewPage(), 0);
-        for (int16_t use : {1, 2, 1}) ASSERT_GT(db->AddTagName(u"FIC101.PV", 0, use, 0), 0);
+        for (int16_t use : std::initializer_list<int16_t>{1, 2, 1}) ASSERT_GT(db->AddTagName(u"FIC101.PV", 0, use, 0), 0);
         if (stage == Stage::Registered) return;
         ASSERT_EQ(db->GetTag(1, 0), u"A1");
         if (stage == Stage::Created) return;
@@ -170,7 +170,7 @@ BStr overrunText(const char* entry) {
 
 TEST(BufferGuards, EveryOverrunEndsTheCallAndTheObjectsHostCalls) {
     for (const Case& c : kCases) {
-        for (size_t bytes : {8, 64}) {
+        for (size_t bytes : {size_t{8}, size_t{64}}) {
             SCOPED_TRACE(std::string(c.entry) + ", " + c.buffer + ", " + std::to_string(bytes) +
                          " bytes past");
             Fixture f;

@@ -377,13 +377,13 @@ TEST_P(FaultInjection, EveryHostCallFailingInEveryWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PageRoads, FaultInjection, ::testing::ValuesIn(roadParts()),
-                         [](const ::testing::TestParamInfo<RoadPart>& info) {
+                         [](const ::testing::TestParamInfo<RoadPart>& test) {
                              std::string name;
-                             for (const char* c = info.param.road->name; *c; ++c)
+                             for (const char* c = test.param.road->name; *c; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             if (info.param.road->parts > 1)
-                                 name += "_Part" + std::to_string(info.param.part) + "Of" +
-                                         std::to_string(info.param.road->parts);
+                             if (test.param.road->parts > 1)
+                                 name += "_Part" + std::to_string(test.param.part) + "Of" +
+                                         std::to_string(test.param.road->parts);
                              return name;
                          });
 

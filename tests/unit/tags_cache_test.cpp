@@ -14,15 +14,15 @@ namespace {
 // summed in list order, the text buffer keeps its first 20000 characters.
 int16_t scanFind(const std::array<int16_t, kTagEntries>& list, int16_t count, int16_t handle) {
     for (int16_t k = 0; k < count; ++k)
-        if (list[k] == handle) return k;
+        if (list[static_cast<size_t>(k)] == handle) return k;
     return -1;
 }
 
 BStr scanValue(const ValueCache& c, int16_t k) {
     int64_t start = 0;
-    for (int16_t i = 0; i < k; ++i) start += c.asciiLengths()[i];
+    for (int16_t i = 0; i < k; ++i) start += c.asciiLengths()[static_cast<size_t>(i)];
     if (start >= kAsciiBufSize) return {};
-    int64_t n = std::min<int64_t>(c.asciiLengths()[k], kAsciiBufSize - start);
+    int64_t n = std::min<int64_t>(c.asciiLengths()[static_cast<size_t>(k)], kAsciiBufSize - start);
     return fromCodePage(c.asciiText().data() + start, static_cast<size_t>(n));
 }
 
@@ -140,7 +140,7 @@ TEST(ValueCache, KeptTextsFollowNewValues) {
 TEST(ValueCache, EveryFetchLeavesTheCacheIndexed) {
     auto cache = std::make_unique<ValueCache>();
     ValueCache& c = *cache;
-    for (int16_t h : {4, 5, 6}) c.appendReal(h);
+    for (int16_t h : std::initializer_list<int16_t>{4, 5, 6}) c.appendReal(h);
     fetchReal(c, [](const RealFetchBuffers& list) {
         list.handles[0] = 6;     // as a misbehaving library might
         list.handles[1] = -300;  // a handle without an index slot
@@ -149,7 +149,7 @@ TEST(ValueCache, EveryFetchLeavesTheCacheIndexed) {
     EXPECT_EQ(c.FindRealSlot(4), -1);
     EXPECT_EQ(c.FindRealSlot(-300), 1);
 
-    for (int16_t h : {1, 2}) c.appendAscii(h);
+    for (int16_t h : std::initializer_list<int16_t>{1, 2}) c.appendAscii(h);
     EXPECT_EQ(c.fetchAscii([](const AsciiFetchBuffers& list) {
         list.handles[0] = 2;
         return int16_t(7);
@@ -157,7 +157,7 @@ TEST(ValueCache, EveryFetchLeavesTheCacheIndexed) {
     EXPECT_EQ(c.asciiCount(), 0);  // a failed fetch empties its list
     EXPECT_EQ(c.FindAsciiSlot(1), -1);
 
-    for (int16_t h : {1, 2}) c.appendAscii(h);
+    for (int16_t h : std::initializer_list<int16_t>{1, 2}) c.appendAscii(h);
     EXPECT_THROW(c.fetchAscii([](const AsciiFetchBuffers& list) -> int16_t {
         list.handles[1] = 1;
         throw AutomationError::invalidArgument();

@@ -45,7 +45,7 @@ protected:
         host().clearCalls();
         return h;
     }
-    int16_t addTags(int count, int16_t use) { return addTags(std::vector<int16_t>(count, use)); }
+    int16_t addTags(int count, int16_t use) { return addTags(std::vector<int16_t>(static_cast<size_t>(count), use)); }
 
     // Registers the tags and creates their handles with a first read; clears the call log.
     void createTags(const std::vector<int16_t>& uses) {

@@ -87,7 +87,7 @@ TEST_P(FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache, Holds) {
 
     std::vector<int16_t> asciiTags;
     for (int16_t h = 1; h <= 1000; ++h)
-        if (uses[h - 1] == 1) asciiTags.push_back(h);
+        if (uses[static_cast<size_t>(h - 1)] == 1) asciiTags.push_back(h);
     auto reads = callsOf(host(), "hcgetas");
     EXPECT_GE(reads.size(), 6u);
     std::vector<int16_t> fetched;
@@ -106,7 +106,7 @@ TEST_P(FirstReadOfAThousandTagsCreatesInBatchesAndFillsTheCache, Holds) {
     EXPECT_EQ(state().tags.created(), 1000);
 
     host().clearCalls();
-    for (int16_t h = 1; h <= 1000; ++h) ASSERT_EQ(db->GetTag(h, page), expectedValue(h, uses[h - 1])) << h;
+    for (int16_t h = 1; h <= 1000; ++h) ASSERT_EQ(db->GetTag(h, page), expectedValue(h, uses[static_cast<size_t>(h - 1)])) << h;
     EXPECT_TRUE(host().calls.empty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(TagReading, AfterClearDBBufEveryValueIsOneHostCall) {
     const size_t callsPerTag[] = {1, 1, 0, 0};
     for (int16_t h = 1; h <= 4; ++h) {
         host().clearCalls();
-        EXPECT_EQ(db->GetTag(h, page), expectedValue(h, std::vector<int16_t>{1, 2, 4096, 7}[h - 1]));
+        EXPECT_EQ(db->GetTag(h, page), expectedValue(h, std::vector<int16_t>{1, 2, 4096, 7}[static_cast<size_t>(h - 1)]));
         EXPECT_EQ(host().calls.size(), callsPerTag[h - 1]) << h;
     }
 }

@@ -152,7 +152,7 @@ TEST_F(TagRegistration, ReadBackOutsideTheTablesIsRefused) {
 }
 
 TEST_F(TagRegistration, ClearDBBufAlwaysReturnsZero) {
-    for (int16_t p : {-1, 0, 1, 2, 3, 4, 5, 6, 32767}) {
+    for (int16_t p : std::initializer_list<int16_t>{-1, 0, 1, 2, 3, 4, 5, 6, 32767}) {
         int16_t q = p;
         EXPECT_EQ(db->ClearDBBuf(q), 0);
         EXPECT_EQ(q, p);

@@ -20,7 +20,7 @@ TEST_F(TagUpdates, PageFailingTheInUseCheckGivesZeroAndKeepsItsCounter) {
     createTags({1});
     testing::setIdleTicks(state(), 5);
     for (Member m : kBothMembers)
-        for (int16_t p : {-1, 1, 6}) EXPECT_EQ((db.get()->*m)(p), 0);
+        for (int16_t p : std::initializer_list<int16_t>{-1, 1, 6}) EXPECT_EQ((db.get()->*m)(p), 0);
     EXPECT_TRUE(host().calls.empty());
     EXPECT_EQ(state().link.idleTicks(), 5);
 }
@@ -41,7 +41,7 @@ TEST_F(TagUpdates, WaitingEntriesAreHandedOutWithoutHostCalls) {
     for (Member m : kBothMembers) {
         const UpdateQueue& q = state().updates;
         testing::queueUpdates(state(), {4, 7, 9});
-        for (int16_t h : {4, 7, 9}) EXPECT_EQ((db.get()->*m)(page), h);
+        for (int16_t h : std::initializer_list<int16_t>{4, 7, 9}) EXPECT_EQ((db.get()->*m)(page), h);
         EXPECT_EQ(q.count(), 0);
         EXPECT_EQ(q.position(), 0);
     }
@@ -168,7 +168,7 @@ TEST_F(TagUpdates, FaultAfterTheDeliveryLeavesOnlyTableHandlesQueued) {
         return int16_t(0);
     };
     host().beforeCall = [](std::string_view entry) {
-        if (entry == "ClearWaitDone") throw AutomationError(0x800A01C5, u"no such entry point");
+        if (entry == "ClearWaitDone") throw AutomationError(static_cast<HResult>(0x800A01C5), u"no such entry point");
     };
     EXPECT_THROW(db->NextUpdateNoWait(page), AutomationError);
     host().beforeCall = nullptr;
@@ -237,7 +237,7 @@ TEST_P(FailuresRefillTheQueueWithEveryHandle, Holds) {
 
     failing = false;
     host().clearCalls();
-    for (int16_t h : {2, 3, 4}) EXPECT_EQ(db->NextUpdateNoWait(page), h);
+    for (int16_t h : std::initializer_list<int16_t>{2, 3, 4}) EXPECT_EQ(db->NextUpdateNoWait(page), h);
     EXPECT_TRUE(host().calls.empty());
     // Changed tags whose values were not fetched come by single reads.
     EXPECT_EQ(db->GetTag(2, page), u"2.5");
@@ -346,7 +346,7 @@ TEST_F(TagUpdates, NegativeLengthInAPollRaisesAndKeepsTheDeliveredHandles) {
     EXPECT_THROW(db->NextUpdateNoWait(page), AutomationError);
     EXPECT_EQ(state().cache.asciiCount() + state().cache.realCount(), 0);
     host().clearCalls();
-    for (int16_t h : {1, 2, 3}) EXPECT_EQ(db->NextUpdateNoWait(page), h);
+    for (int16_t h : std::initializer_list<int16_t>{1, 2, 3}) EXPECT_EQ(db->NextUpdateNoWait(page), h);
     EXPECT_TRUE(host().calls.empty());
 }
 

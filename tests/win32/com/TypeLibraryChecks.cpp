@@ -20,7 +20,7 @@ const GUID kStdole2 = {0x00020430, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00
 // TYPEATTR and FUNCDESC handed back when the scope ends. Callers check ok() before the first
 // dereference, so a failed read ends the check instead of crashing the suite.
 struct TypeAttr {
-    explicit TypeAttr(ITypeInfo* info) : info(info) { EXPECT_EQ(S_OK, info->GetTypeAttr(&attr)); }
+    explicit TypeAttr(ITypeInfo* typeInfo) : info(typeInfo) { EXPECT_EQ(S_OK, info->GetTypeAttr(&attr)); }
     ~TypeAttr() {
         if (attr) info->ReleaseTypeAttr(attr);
     }
@@ -31,7 +31,7 @@ struct TypeAttr {
 };
 
 struct FuncDesc {
-    FuncDesc(ITypeInfo* info, UINT index) : info(info) { EXPECT_EQ(S_OK, info->GetFuncDesc(index, &desc)); }
+    FuncDesc(ITypeInfo* typeInfo, UINT index) : info(typeInfo) { EXPECT_EQ(S_OK, info->GetFuncDesc(index, &desc)); }
     ~FuncDesc() {
         if (desc) info->ReleaseFuncDesc(desc);
     }
@@ -138,7 +138,7 @@ void expectLibrary(ITypeLib* library) {
     const wchar_t* names[] = {L"_DBInterface", L"_ZelvanInfo", L"DBInterface", L"ZelvanInfo"};
     for (UINT i = 0; i < 4; ++i) {
         UniqueBstr typeName, typeDoc;
-        EXPECT_EQ(S_OK, library->GetDocumentation(i, typeName.put(), typeDoc.put(), nullptr, nullptr));
+        EXPECT_EQ(S_OK, library->GetDocumentation(static_cast<INT>(i), typeName.put(), typeDoc.put(), nullptr, nullptr));
         EXPECT_EQ(names[i], text(typeName.get()));
         EXPECT_FALSE(typeDoc) << "no help string on " << i;
     }

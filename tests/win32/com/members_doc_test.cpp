@@ -45,7 +45,7 @@ std::string signature(ITypeInfo* info, UINT index) {
     std::string result, params;
     for (SHORT p = 0; p < func->cParams; ++p) {
         const ELEMDESC& param = func->lprgelemdescParam[p];
-        const std::string name = static_cast<UINT>(p + 1) < found && names[p + 1] ? narrow(names[p + 1]) : "?";
+        const std::string name = static_cast<UINT>(p + 1) < found && names[static_cast<size_t>(p + 1)] ? narrow(names[static_cast<size_t>(p + 1)]) : "?";
         if (param.paramdesc.wParamFlags & PARAMFLAG_FRETVAL) {
             result = " As " + scriptType(param.tdesc);
             continue;

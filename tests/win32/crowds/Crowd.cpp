@@ -169,10 +169,10 @@ bool runRound(const CrowdPlan& plan, int number, std::wstring& report) {
     // All made suspended first, then let go one right after another: a thread that cannot be
     // made ends the round before any has run (the gates wait for every thread).
     for (int i = 0; i < plan.threads; ++i) {
-        workers[i].round = &round;
-        workers[i].index = i;
+        workers[static_cast<size_t>(i)].round = &round;
+        workers[static_cast<size_t>(i)].index = i;
         HANDLE thread =
-            ::CreateThread(nullptr, kThreadStack, &workerThread, &workers[i],
+            ::CreateThread(nullptr, kThreadStack, &workerThread, &workers[static_cast<size_t>(i)],
                            CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
         if (!thread) {
             report += L"round " + std::to_wstring(number) + L": only " + std::to_wstring(i) +

@@ -98,7 +98,7 @@ TEST_F(Crowds, EveryFirstObjectIsMadeAndEveryWorkerEnds) {
     for (int i = 0; i < kProcesses; ++i) workers.push_back(startWorker(i, CROWD_HOST_THREADS));
     for (int i = 0; i < kProcesses; ++i) {
         SCOPED_TRACE("worker " + std::to_string(i));
-        Worker& worker = workers[i];
+        Worker& worker = workers[static_cast<size_t>(i)];
         ASSERT_TRUE(worker.process) << "started";
         const DWORD waited = ::WaitForSingleObject(worker.process.get(), kNeverEnds);
         if (waited != WAIT_OBJECT_0) ::TerminateProcess(worker.process.get(), 99);

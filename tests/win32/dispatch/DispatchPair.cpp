@@ -20,7 +20,8 @@ std::string shown(BSTR s) {
 
 std::string shown(const std::string& bytes) {
     std::string out;
-    for (unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
         } else {
@@ -44,7 +45,7 @@ EXCEPINFO prefilledException() {
 
 std::string describeException(EXCEPINFO& e) {
     std::ostringstream out;
-    out << "wCode " << e.wCode << ", wReserved " << e.wReserved << ", scode " << hex(e.scode)
+    out << "wCode " << e.wCode << ", wReserved " << e.wReserved << ", scode " << hex(static_cast<unsigned long>(e.scode))
         << ", description " << shown(e.bstrDescription) << ", source " << shown(e.bstrSource)
         << ", help file " << shown(e.bstrHelpFile) << ", help context " << e.dwHelpContext
         << ", deferred fill-in " << (e.pfnDeferredFillIn ? "set" : "none") << ", reserved "

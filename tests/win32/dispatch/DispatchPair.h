@@ -22,9 +22,9 @@ namespace vantry::dispatchtest {
 // One call as a client makes it. `args` in the order a script writes them; the last
 // `named.size()` of them are named, with these ids.
 struct Call {
-    Call(std::string label, DISPID id, std::vector<Arg> args, WORD flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-         std::vector<DISPID> named = {})
-        : label(std::move(label)), id(id), args(std::move(args)), flags(flags), named(std::move(named)) {}
+    Call(std::string callLabel, DISPID dispid, std::vector<Arg> callArgs, WORD callFlags = DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+         std::vector<DISPID> namedIds = {})
+        : label(std::move(callLabel)), id(dispid), args(std::move(callArgs)), flags(callFlags), named(std::move(namedIds)) {}
     std::string label;
     DISPID id;
     std::vector<Arg> args;

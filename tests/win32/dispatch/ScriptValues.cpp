@@ -186,7 +186,7 @@ std::string describe(const VARIANT& v) {
     if (vt == (VT_BYREF | VT_VARIANT))
         return V_VARIANTREF(&v) ? "BYREF|VARIANT -> " + describe(*V_VARIANTREF(&v)) : "BYREF|VARIANT null";
     if (vt & VT_BYREF)
-        return V_BYREF(&v) ? "BYREF " + describeTarget(vt & ~VT_BYREF, V_BYREF(&v)) : "BYREF null";
+        return V_BYREF(&v) ? "BYREF " + describeTarget(static_cast<VARTYPE>(vt & ~VT_BYREF), V_BYREF(&v)) : "BYREF null";
     if (vt & VT_ARRAY) return "ARRAY vt " + std::to_string(vt & VT_TYPEMASK);
     switch (vt) {
     case VT_EMPTY: return "EMPTY";

@@ -30,7 +30,7 @@ std::string narrow(const std::wstring& s) { return std::string(s.begin(), s.end(
 
 // A FUNCDESC handed back when the scope ends.
 struct FuncDesc {
-    FuncDesc(ITypeInfo* info, UINT index) : info(info) { EXPECT_EQ(S_OK, info->GetFuncDesc(index, &desc)); }
+    FuncDesc(ITypeInfo* typeInfo, UINT index) : info(typeInfo) { EXPECT_EQ(S_OK, info->GetFuncDesc(index, &desc)); }
     ~FuncDesc() {
         if (desc) info->ReleaseFuncDesc(desc);
     }

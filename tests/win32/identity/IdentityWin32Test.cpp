@@ -109,7 +109,7 @@ struct Win32Fixture : ::testing::Test {
         while (start < text.size()) {
             size_t end = text.find(L'\n', start);
             if (end == std::wstring::npos) end = text.size();
-            out.push_back(toUtf8(BStr(text.begin() + start, text.begin() + end)));
+            out.push_back(toUtf8(BStr(text.begin() + static_cast<std::ptrdiff_t>(start), text.begin() + static_cast<std::ptrdiff_t>(end))));
             start = end + 1;
         }
         return out;

@@ -66,14 +66,14 @@ HRESULT STDMETHODCALLTYPE QueryInterface(Object* self, REFIID iid, void** out) {
     *out = nullptr;
     return E_NOINTERFACE;
 }
-ULONG STDMETHODCALLTYPE AddRef(Object* self) { return InterlockedIncrement(&self->refs); }
+ULONG STDMETHODCALLTYPE AddRef(Object* self) { return static_cast<ULONG>(InterlockedIncrement(&self->refs)); }
 ULONG STDMETHODCALLTYPE Release(Object* self) {
     LONG left = InterlockedDecrement(&self->refs);
     if (left == 0) {
         delete self;
         testservers::objectReleased();
     }
-    return left;
+    return static_cast<ULONG>(left);
 }
 
 Object* create(const void* vtbl, const IID& iid, std::wstring state) {
@@ -105,7 +105,7 @@ HRESULT STDMETHODCALLTYPE ItemName(Object* self, LONG position, VARIANT_BOOL* fl
     testservers::record(L"ItemName " + std::to_wstring(position) + L" " + std::to_wstring(*flag));
     const auto& entries = lists().at(self->server);
     if (position < 0 || position >= static_cast<LONG>(entries.size())) return E_INVALIDARG;
-    *name = SysAllocString(entries[position].c_str());
+    *name = SysAllocString(entries[static_cast<size_t>(position)].c_str());
     return S_OK;
 }
 struct ListVtbl {

@@ -91,10 +91,10 @@ RoadOutcome PageRoad::run(_DBInterface* db, const std::function<void(int step)>&
 
     beforeStep(step++);
     for (short k = 0; k < count; ++k) {
-        UniqueBstr name = bstr(tags_[k].name);
+        UniqueBstr name = bstr(tags_[static_cast<size_t>(k)].name);
         short handle = 0;
-        if (record.call("AddTagName", db->AddTagName(name.get(), 0, tags_[k].use, page, &handle)))
-            record.expect(handle == k + 1, "AddTagName", narrow(tags_[k].name) + " -> " + std::to_string(handle));
+        if (record.call("AddTagName", db->AddTagName(name.get(), 0, tags_[static_cast<size_t>(k)].use, page, &handle)))
+            record.expect(handle == k + 1, "AddTagName", narrow(tags_[static_cast<size_t>(k)].name) + " -> " + std::to_string(handle));
     }
 
     beforeStep(step++);
@@ -107,7 +107,7 @@ RoadOutcome PageRoad::run(_DBInterface* db, const std::function<void(int step)>&
         for (short handle = 1; handle <= count; ++handle) {
             UniqueBstr value;
             if (record.call(pass, db->GetTag(handle, page, value.put())))
-                record.expect(::SysStringLen(value.get()) > 0, pass, "an empty value for " + narrow(tags_[handle - 1].name));
+                record.expect(::SysStringLen(value.get()) > 0, pass, "an empty value for " + narrow(tags_[static_cast<size_t>(handle - 1)].name));
         }
     }
 

@@ -80,7 +80,7 @@ ProcessUsage currentUsage() {
 std::string describe(const ProcessUsage& usage) {
     char line[160];
     std::snprintf(line, sizeof(line), "private %.2f MiB, heap %.1f KiB, %lld handles, %lld windows",
-                  usage.privateBytes / 1048576.0, usage.heapBytes / 1024.0,
+                  static_cast<double>(usage.privateBytes) / 1048576.0, static_cast<double>(usage.heapBytes) / 1024.0,
                   static_cast<long long>(usage.handles), static_cast<long long>(usage.windows));
     return line;
 }

@@ -14,7 +14,7 @@
 
 namespace vantry::comkit {
 
-// "/work/x/y" -> "Z:\work\x\y" (Wine maps Z: to the Unix root); other paths stay.
+// "/srv/x/y" -> "Z:\srv\x\y" (Wine maps Z: to the Unix root); other paths stay.
 inline std::wstring windowsPath(const char* unixPath) {
     std::wstring path(unixPath, unixPath + std::char_traits<char>::length(unixPath));
     for (wchar_t& c : path) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-// "/work/x" -> "Z:\work\x" (Wine maps Z: to the Unix root).
+// "/srv/x" -> "Z:\srv\x" (Wine maps Z: to the Unix root).
 std::wstring windowsPath(const char* unixPath) {
     std::wstring path(unixPath, unixPath + std::strlen(unixPath));
     for (wchar_t& c : path)

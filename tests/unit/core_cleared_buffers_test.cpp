@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/TestPlatform.h"
+#include "unit/staged_object.h"
 
 namespace vantry::testing {
 namespace {
@@ -22,26 +23,7 @@ void claim(char* buffer, int16_t* length, char fill) {
     *length = kClaimed;
 }
 
-enum class Stage { Fresh, Registered, Created, Uncached };
-
-struct Object {
-    TestPlatform env;
-    ScriptedHost& host = *env.host;
-    std::unique_ptr<DBInterface> db = std::make_unique<DBInterface>(env.platform());
-
-    void reach(Stage stage) {
-        db->DBConnect(u"plant=demo");
-        db->BeUser(u"PLANT", u"operator");
-        if (stage == Stage::Fresh) return;
-        ASSERT_EQ(db->NewPage(), 0);
-        for (int16_t use : std::initializer_list<int16_t>{1, 2, 1}) ASSERT_GT(db->AddTagName(u"FIC101.PV", 0, use, 0), 0);
-        if (stage == Stage::Registered) return;
-        ASSERT_EQ(db->GetTag(1, 0), u"A1");
-        if (stage == Stage::Created) return;
-        int16_t p = 0;
-        db->ClearDBBuf(p);
-    }
-};
+using Object = StagedObject;
 
 struct Case {
     const char* buffer;
